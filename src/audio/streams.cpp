@@ -1,0 +1,279 @@
+#include "audio/streams.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "audio/wav_header.h"
+#include "cli/error.h"
+#include "cli/settings.h"
+#include "run/run_state.h"
+
+namespace {
+
+// 128 KiB per stream: with the library's default buffer a sector loop makes
+// a system call every few sectors.
+constexpr std::size_t stream_buffer_bytes = 128 * 1024;
+// Standard input and output keep their own, since either may be in use
+// (as the message stream, say) beside a named file.
+char stdin_buffer[stream_buffer_bytes];
+char stdout_buffer[stream_buffer_bytes];
+char input_buffer[stream_buffer_bytes];
+char output_buffer[stream_buffer_bytes];
+
+bool sizeable(std::FILE* f)
+{
+    struct stat st {};
+    if (fstat(fileno(f), &st) != 0)
+        return false;
+    return S_ISREG(st.st_mode) || S_ISBLK(st.st_mode);
+}
+
+}  // namespace
+
+long stream_remaining(std::FILE* f)
+{
+    if (!sizeable(f))
+        return -1;
+    const long here = std::ftell(f);
+    if (here < 0 || std::fseek(f, 0, SEEK_END) != 0)
+        return -1;
+    const long end = std::ftell(f);
+    if (std::fseek(f, here, SEEK_SET) != 0 || end < here)
+        return -1;
+    return end - here;
+}
+
+namespace {
+
+long measure(std::FILE* f, int informat)
+{
+    std::fpos_t saved;
+    if (!sizeable(f) || std::fgetpos(f, &saved) != 0)
+        return -1;
+    const long remaining = stream_remaining(f);
+    if (remaining < 0)
+        return -1;
+    if (informat != fmt_wav) {
+        std::fsetpos(f, &saved);
+        return remaining;
+    }
+    wav_input_info info;
+    const header_status status = scan_wav_header(f, remaining, info);
+    std::clearerr(f);
+    std::fsetpos(f, &saved);
+    if (status != header_status::ok)
+        return 0;
+    const long after_header = remaining - info.header_bytes;
+    if (info.data_bytes >= 0 && info.data_bytes < after_header)
+        return info.data_bytes;
+    return after_header;
+}
+
+bool same_file(std::FILE* a, std::FILE* b)
+{
+    struct stat sa {};
+    struct stat sb {};
+    if (fstat(fileno(a), &sa) != 0 || fstat(fileno(b), &sb) != 0)
+        return false;
+    return S_ISREG(sa.st_mode) && S_ISREG(sb.st_mode) && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
+
+bool same_file(std::FILE* a, const char* name)
+{
+    struct stat sa {};
+    struct stat sb {};
+    if (fstat(fileno(a), &sa) != 0 || stat(name, &sb) != 0)
+        return false;
+    return S_ISREG(sa.st_mode) && S_ISREG(sb.st_mode) && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
+
+[[noreturn]] void output_is_input(const char* shown)
+{
+    errno = 0;
+    error_exit(kind_stream, "output file is the input file: ", shown);
+}
+
+// Reads what follows the trusted data, so a writer on a pipe sees it consumed.
+void drain_input()
+{
+    char scratch[4096];
+    errno = 0;
+    while (std::fread(scratch, 1, sizeof scratch, rs.in_stream) == sizeof scratch) {
+    }
+    if (std::ferror(rs.in_stream))
+        error_exit(kind_stream, "reading ", nullptr);
+}
+
+}  // namespace
+
+void give_input_buffer(std::FILE* f)
+{
+    std::setvbuf(f, f == stdin ? stdin_buffer : input_buffer, _IOFBF, stream_buffer_bytes);
+}
+
+void give_output_buffer(std::FILE* f)
+{
+    std::setvbuf(f, f == stdout ? stdout_buffer : output_buffer, _IOFBF, stream_buffer_bytes);
+}
+
+long probe_size(const char* name, std::FILE* fallback, int informat)
+{
+    if (name == nullptr)
+        return measure(fallback, informat);
+    errno = 0;
+    std::FILE* f = std::fopen(name, "rb");
+    if (f == nullptr) {
+        msg("Failed to open file %s (%s)\n", name, std::strerror(errno));
+        return -1;
+    }
+    const long size = measure(f, informat);
+    std::fclose(f);
+    return size;
+}
+
+void open_input(const char* name)
+{
+    rs.bytes_in = 0;
+    rs.data_left = -1;
+    rs.data_end = 0;
+    if (name == nullptr) {
+        rs.in_stream = stdin;
+        rs.in_named = 0;
+        return;
+    }
+    msg("Opening file(r):   %s\n-\n", name);
+    errno = 0;
+    rs.in_stream = std::fopen(name, "rb");
+    if (rs.in_stream == nullptr)
+        error_exit(kind_stream, "opening file ", name);
+    rs.in_named = 1;
+    give_input_buffer(rs.in_stream);
+}
+
+void close_input()
+{
+    int result = 0;
+    if (rs.in_named) {
+        errno = 0;
+        result = std::fclose(rs.in_stream);
+    }
+    rs.in_stream = nullptr;
+    rs.in_named = 0;
+    if (result != 0)
+        error_exit(kind_stream, "closing input", nullptr);
+}
+
+void limit_input(long bytes)
+{
+    rs.data_left = bytes;
+}
+
+std::size_t read_input(void* buffer, std::size_t count)
+{
+    if (rs.data_end)
+        return 0;
+    std::size_t want = count;
+    if (rs.data_left >= 0 && static_cast<unsigned long>(rs.data_left) < want)
+        want = static_cast<std::size_t>(rs.data_left);
+    errno = 0;
+    const std::size_t got = want == 0 ? 0 : std::fread(buffer, 1, want, rs.in_stream);
+    if (got < want && std::ferror(rs.in_stream))
+        error_exit(kind_stream, "reading ", nullptr);
+    rs.bytes_in += static_cast<long>(got);
+    if (rs.data_left >= 0) {
+        rs.data_left -= static_cast<long>(got);
+        if (got < count) {
+            rs.data_end = 1;
+            drain_input();
+        }
+    }
+    return got;
+}
+
+int input_eof()
+{
+    return rs.data_end || std::feof(rs.in_stream) ? 1 : 0;
+}
+
+void open_output(const char* name, int track)
+{
+    rs.bytes_out = 0;
+    if (name == nullptr) {
+        if (rs.in_stream != nullptr && same_file(rs.in_stream, stdout))
+            output_is_input("(stdout)");
+        rs.out_stream = stdout;
+        rs.out_named = 0;
+        rs.out_name.clear();
+        return;
+    }
+    char suffix[24];
+    std::snprintf(suffix, sizeof suffix, ".%02i", track);
+    rs.out_name = name;
+    rs.out_name += suffix;
+    msg("Opening file(w):   %s\n", rs.out_name.c_str());
+    if (rs.in_stream != nullptr && same_file(rs.in_stream, rs.out_name.c_str()))
+        output_is_input(rs.out_name.c_str());
+    errno = 0;
+    rs.out_stream = std::fopen(rs.out_name.c_str(), "wb");
+    if (rs.out_stream == nullptr)
+        error_exit(kind_stream, "opening file ", rs.out_name.c_str());
+    rs.out_named = 1;
+    give_output_buffer(rs.out_stream);
+}
+
+void flush_output()
+{
+    errno = 0;
+    if (std::fflush(rs.out_stream) != 0)
+        error_exit(kind_stream, "writing ", nullptr);
+}
+
+void close_output()
+{
+    flush_output();
+    errno = 0;
+    const int result = std::fclose(rs.out_stream);
+    rs.out_stream = nullptr;
+    rs.out_named = 0;
+    if (result != 0)
+        error_exit(kind_stream, "closing file", nullptr);
+}
+
+std::size_t write_output(const void* buffer, std::size_t count)
+{
+    errno = 0;
+    if (std::fwrite(buffer, 1, count, rs.out_stream) < count)
+        error_exit(kind_stream, "writing ", nullptr);
+    rs.bytes_out += static_cast<long>(count);
+    return count;
+}
+
+std::FILE* open_bit_bucket()
+{
+    errno = 0;
+    std::FILE* f = std::fopen("/dev/null", "wb+");
+    if (f == nullptr)
+        error_exit(kind_stream, "opening bit bucket", nullptr);
+    return f;
+}
+
+void close_all()
+{
+    if (rs.in_stream != nullptr && rs.in_named)
+        std::fclose(rs.in_stream);
+    rs.in_stream = nullptr;
+    rs.in_named = 0;
+    if (rs.out_stream != nullptr && rs.out_named)
+        std::fclose(rs.out_stream);
+    rs.out_stream = nullptr;
+    rs.out_named = 0;
+    if (rs.msg_stream != nullptr && rs.msg_stream != stdout && rs.msg_stream != stderr)
+        std::fclose(rs.msg_stream);
+    rs.msg_stream = nullptr;
+}

@@ -1,0 +1,150 @@
+#include "cli/durations.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+#include "cli/error.h"
+#include "cli/settings.h"
+#include "run/run_state.h"
+
+namespace {
+
+constexpr long long_max = std::numeric_limits<long>::max();
+
+// number * factor, or false when it does not fit.
+bool multiply(long number, long factor, long& out)
+{
+    return !__builtin_mul_overflow(number, factor, &out);
+}
+
+duration_result syntax_error()
+{
+    return {0, duration_error::syntax};
+}
+
+duration_result fraction(const char* text)
+{
+    float seconds = 0;
+    char unit[2] = {0, 0};
+    const int got = std::sscanf(text, "%f%1s", &seconds, unit);
+    if (got == 2 && std::strchr("bcC", unit[0]) != nullptr)
+        return {0, duration_error::fraction_unit};
+    if (got < 2 || unit[0] != 's')
+        return syntax_error();
+    const double sectors = static_cast<double>(seconds) * sectors_per_second + 0.5;
+    // Beyond this the byte count would not fit; also refuses inf and nan.
+    if (!(sectors > -static_cast<double>(long_max / sector_bytes) &&
+          sectors < static_cast<double>(long_max / sector_bytes)))
+        return syntax_error();
+    return {static_cast<long>(sectors) * sector_bytes, duration_error::none};
+}
+
+}  // namespace
+
+duration_result check_duration(const char* text)
+{
+    long number = 0;
+    char unit[2] = {0, 0};
+    errno = 0;
+    const int got = std::sscanf(text, "%li%1s", &number, unit);
+    if (got < 1 || errno == ERANGE)
+        return syntax_error();
+    if (got == 1)
+        unit[0] = 'C';
+    if (std::strchr("bscC.", unit[0]) == nullptr)
+        return syntax_error();
+    long bytes = 0;
+    switch (unit[0]) {
+    case '.':
+        return fraction(text);
+    case 'C':
+    case 'c':
+        if (!multiply(number, sector_bytes, bytes))
+            return syntax_error();
+        return {bytes, duration_error::none};
+    case 'b':
+        if (number > long_max - sector_bytes / 2)
+            return syntax_error();
+        return {(number + sector_bytes / 2) / sector_bytes * sector_bytes, duration_error::none};
+    case 's':
+        if (!multiply(number, bytes_per_second, bytes))
+            return syntax_error();
+        return {bytes, duration_error::none};
+    default:
+        error_exit(kind_internal, "switch", nullptr);
+    }
+}
+
+long parse_duration(const char* text)
+{
+    const duration_result r = check_duration(text);
+    switch (r.error) {
+    case duration_error::none:
+        return r.bytes;
+    case duration_error::syntax:
+        error_exit(kind_usage, "number/unit syntax: ", text);
+    case duration_error::fraction_unit:
+        error_exit(kind_usage, "number/unit syntax (fractions not with b, c): ", text);
+    }
+    error_exit(kind_internal, "switch", nullptr);
+}
+
+long parse_silence_duration(const char* text)
+{
+    const long bytes = parse_duration(text);
+    if (bytes < 0)
+        error_exit(kind_usage, "negative silence number does not make sense", nullptr);
+    return bytes;
+}
+
+long parse_fade_duration(const char* text)
+{
+    const long bytes = parse_duration(text);
+    if (bytes < 0)
+        error_exit(kind_usage, "negative fade length does not make sense", nullptr);
+    return bytes;
+}
+
+long input_sectors()
+{
+    if (rs.insize == -1)
+        return -1;
+    return (rs.insize + sector_bytes - 1) / sector_bytes;
+}
+
+long cut_from_end(long n)
+{
+    if (rs.insize == -1)
+        error_exit(kind_usage, "cut numbers must not be negative when input can't be sized", nullptr);
+    const long total = input_sectors() + n;
+    if (total < 0) {
+        char text[160];
+        std::snprintf(text, sizeof text, "cut %li C before start of input with length %li b = %li C",
+                      n, rs.insize, input_sectors());
+        error_exit(kind_usage, text, nullptr);
+    }
+    return total;
+}
+
+long cut_number(int i)
+{
+    const long s = parse_duration(settings.cutargs[i]) / sector_bytes;
+    if (s == 0 && i == settings.ncuts - 1)
+        return rs.insize != -1 ? cut_from_end(0) : longest_input;
+    if (s >= 0)
+        return s;
+    if (rs.insize == -1)
+        error_exit(kind_usage, "cut numbers must not be negative when input can't be sized", nullptr);
+    return cut_from_end(s);
+}
+
+time_text format_time(unsigned long bytes)
+{
+    time_text t{};
+    const unsigned long seconds = bytes / bytes_per_second;
+    std::snprintf(t.text, sizeof t.text, "%02lu:%02lu.%02lu", seconds / 60, seconds % 60,
+                  bytes % bytes_per_second / 1764);
+    return t;
+}

@@ -1,0 +1,35 @@
+#include "cli/error.h"
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "audio/streams.h"
+#include "run/run_state.h"
+
+void error_exit(int kind, const char* text, const char* detail)
+{
+    const int err = errno;
+    if (text != nullptr)
+        std::fprintf(stderr, "tracksaw: error: %s%s", text, detail != nullptr ? detail : "");
+    if (kind == kind_stream && err != 0)
+        std::fprintf(stderr, " (%s)", std::strerror(err));
+    if (text != nullptr || kind == kind_stream)
+        std::fputc('\n', stderr);
+    if (kind == kind_usage)
+        std::fputs("Use -h or -u or --usage for usage, or --help for more help\n", stderr);
+    std::fflush(stderr);
+    close_all();
+    throw fatal_exit{kind};
+}
+
+void msg(const char* format, ...)
+{
+    if (rs.msg_stream == nullptr)
+        return;
+    std::va_list args;
+    va_start(args, format);
+    std::vfprintf(rs.msg_stream, format, args);
+    va_end(args);
+}

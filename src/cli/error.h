@@ -1,0 +1,23 @@
+#pragma once
+
+/// Thrown by error_exit after the error line is printed and the streams are
+/// closed; only the entry point catches it and returns `kind` as the status.
+struct fatal_exit {
+    int kind;
+};
+
+/// Exit statuses, also the kinds of error_exit.
+enum exit_kind : int {
+    kind_info = 1,      // usage, help or version printed
+    kind_usage = 2,     // command-line or settings error
+    kind_stream = 3,    // stream or file error
+    kind_memory = 4,    // memory exhausted
+    kind_internal = 5,  // a value no case handles
+};
+
+/// Prints "tracksaw: error: TEXTDETAIL" (plus the system text for kind 3),
+/// closes every stream and unwinds to the entry point. Either text may be null.
+[[noreturn]] void error_exit(int kind, const char* text, const char* detail);
+
+/// One formatted message line (or part of one) on the message stream.
+[[gnu::format(printf, 1, 2)]] void msg(const char* format, ...);

@@ -1,0 +1,46 @@
+#pragma once
+
+/// Format codes.
+enum format_code : int {
+    fmt_dflt = 0,
+    fmt_raw = 1,
+    fmt_cdr = 2,
+    fmt_wav = 3,
+};
+
+/// Everything the command line chooses. Durations are byte counts, always
+/// whole sectors; threshold and delay are sector counts.
+struct settings_record {
+    int in_little = 1;
+    int out_little = 0;
+    long iscale = 100;
+    float fscale = 1.0f;
+    int swapchannels = 0;
+    int monostereo = 0;
+    int silencecuts = 0;
+    int silenceinfo = 0;
+    long silencethresh = 10;
+    long silencedelay = 30;
+    long fadein = 0;
+    long fadeout = 0;
+    int informat = fmt_wav;
+    int outformat = fmt_cdr;
+    long startsilence = 0;
+    long endsilence = 0;
+    const char* infile = nullptr;
+    const char* outfile = nullptr;
+    int ncuts = 0;
+    char** cutargs = nullptr;
+    int version = 0;
+    int usage = 0;
+    int help = 0;
+    int quiet = 0;
+    int verbose = 0;
+};
+
+inline constexpr settings_record default_settings{};
+
+extern settings_record settings;
+
+/// "dflt", "raw", "cdr", "wav", and "???" for anything else.
+const char* format_name(int code);

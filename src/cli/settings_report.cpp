@@ -1,0 +1,75 @@
+#include "cli/settings_report.h"
+
+#include <cstdio>
+
+#include "cli/driver.h"
+#include "cli/durations.h"
+#include "cli/error.h"
+#include "cli/settings.h"
+#include "run/run_state.h"
+
+namespace {
+
+const char* order_name(int little)
+{
+    return little ? "little" : "big";
+}
+
+const char* yes_no(int flag)
+{
+    return flag ? "yes" : "no";
+}
+
+}  // namespace
+
+void print_settings()
+{
+    const settings_record& s = settings;
+
+    char silences[128] = "no";
+    if (s.silencecuts)
+        std::snprintf(silences, sizeof silences, "%s   (threshold %li, delay %li C = %.2f s)", "yes",
+                      s.silencethresh, s.silencedelay, static_cast<double>(s.silencedelay) / 75);
+
+    char input_size[128] = "not sizeable/seekable (reading pipe?)";
+    if (rs.insize != -1)
+        std::snprintf(input_size, sizeof input_size, "%li b = %li C = %li s = %s min", rs.insize,
+                      rs.insize / sector_bytes, rs.insize / bytes_per_second,
+                      format_time(static_cast<unsigned long>(rs.insize)).text);
+
+    long first = 0;
+    long last = 0;
+    if (s.ncuts > 0) {
+        first = cut_number(0);
+        last = cut_number(s.ncuts - 1);
+    }
+
+    const auto sectors = [](long bytes) { return static_cast<unsigned long>(bytes) / sector_bytes; };
+    const auto time = [](long bytes) { return format_time(static_cast<unsigned long>(bytes)); };
+
+    msg("Host is:            %s\n"
+        "Byte order in, out: %s -> %s\n"
+        "Format in, out:     %s -> %s\n"
+        "Scale:              %li%%, * %f\n"
+        "Swap channels:      %s\n"
+        "Do ->mono->stereo:  %s\n"
+        "Find silences:      %s  %s\n"
+        "Add silence:        %lu C = %s min, %lu C = %s min\n"
+        "Fade-in / -out:     %lu C = %s min, %lu C = %s min\n"
+        "Input data size:    %s\n"
+        "Number of cuts:     %i\n"
+        "Skipping before:    %s min = %li C  (excl) (first cut)\n"
+        "Skipping after:     %s min = %li C  (incl) (last cut)\n"
+        "Input filename:     %s\n"
+        "Output filename:    %s%s\n"
+        "-\n",
+        order_name(host_is_little()), order_name(s.in_little), order_name(s.out_little),
+        format_name(s.informat), format_name(s.outformat), s.iscale, static_cast<double>(s.fscale),
+        yes_no(s.swapchannels), yes_no(s.monostereo), silences, s.silenceinfo ? "[INFO]" : "",
+        sectors(s.startsilence), time(s.startsilence).text, sectors(s.endsilence),
+        time(s.endsilence).text, sectors(s.fadein), time(s.fadein).text, sectors(s.fadeout),
+        time(s.fadeout).text, input_size, s.ncuts, format_time(static_cast<unsigned long>(first) * sector_bytes).text,
+        first, format_time(static_cast<unsigned long>(last) * sector_bytes).text, last,
+        s.infile != nullptr ? s.infile : "(stdin)", s.outfile != nullptr ? s.outfile : "(stdout)",
+        s.outfile != nullptr ? ".%02d" : "");
+}

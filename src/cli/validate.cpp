@@ -1,0 +1,85 @@
+#include "cli/validate.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "audio/streams.h"
+#include "cli/durations.h"
+#include "cli/error.h"
+#include "cli/help_text.h"
+#include "cli/settings.h"
+#include "run/run_state.h"
+
+namespace {
+
+bool outside_16_bit(long value)
+{
+    return value < -32768 || value > 32767;
+}
+
+bool fscale_out_of_range(float factor)
+{
+    // Compared before truncation, so that nan and huge values count as outside.
+    const double truncated = std::trunc(static_cast<double>(factor));
+    return !(truncated >= -32768.0 && truncated <= 32767.0);
+}
+
+}  // namespace
+
+void check_cut_order()
+{
+    long previous = cut_number(0);
+    for (int i = 1; i < settings.ncuts; ++i) {
+        const long current = cut_number(i);
+        if (current < previous) {
+            char text[160];
+            std::snprintf(text, sizeof text, "cut number (N+1) not >= (N)  (%li not >= %li)", current,
+                          previous);
+            error_exit(kind_usage, text, nullptr);
+        }
+        previous = current;
+    }
+}
+
+void validate_settings()
+{
+    if (outside_16_bit(settings.iscale))
+        error_exit(kind_usage, "scale factor out of range", nullptr);
+    if (fscale_out_of_range(settings.fscale))
+        error_exit(kind_usage, "scale factor out of range", nullptr);
+    if (settings.iscale < 0 || settings.fscale < 0)
+        msg("Scale factor is negative. Will proceed and assume you know what you are doing.\n");
+
+    rs.insize = probe_size(settings.infile, stdin, settings.informat);
+
+    if (settings.ncuts > 0) {
+        if (settings.ncuts > 2 && settings.outfile == nullptr)
+            error_exit(kind_usage, "can not cut more than 1 part to stdout", nullptr);
+        if (settings.ncuts == 1)
+            error_exit(kind_usage, "must have >= 2 cut numbers", nullptr);
+        check_cut_order();
+    }
+    if (settings.help) {
+        rs.msg_stream = stdout;
+        show_help();
+    }
+    if (settings.usage) {
+        rs.msg_stream = stdout;
+        show_usage();
+    }
+    if (settings.version) {
+        rs.msg_stream = stdout;
+        show_version();
+    }
+    if (settings.iscale != 100 && settings.fscale != 1.0f) {
+        msg("Both integer and float scale given - float scale ignored.\n");
+        settings.fscale = 1.0f;
+    }
+    if (settings.silencethresh < 0 || settings.silencethresh > 65535 || settings.silencedelay < 0 ||
+        settings.silencedelay > 65535)
+        error_exit(kind_usage, "silence threshold and delay must be positive 16 bit", nullptr);
+    if (settings.silencedelay == 0)
+        error_exit(kind_usage, "silence delay must be >= 1", nullptr);
+    if (settings.fadeout != 0 && settings.ncuts == 0 && rs.insize == -1)
+        error_exit(kind_usage, "can't fade out when input size can't be determined", nullptr);
+}

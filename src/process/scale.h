@@ -1,0 +1,8 @@
+#pragma once
+
+#include "process/process.h"
+
+/// Scales by iscale percent, converting from in_little to out_little order.
+void scale_int(unsigned char* samples, process_info& pinfo);
+/// Scales by fscale, converting from in_little to out_little order.
+void scale_float(unsigned char* samples, process_info& pinfo);

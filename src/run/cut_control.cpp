@@ -1,0 +1,145 @@
+#include "run/cut_control.h"
+
+#include <cstring>
+#include <ctime>
+
+#include "audio/streams.h"
+#include "audio/wav_header.h"
+#include "cli/durations.h"
+#include "cli/error.h"
+#include "cli/settings.h"
+#include "run/run_state.h"
+
+namespace {
+
+long fade_sectors(long bytes)
+{
+    return static_cast<long>(static_cast<unsigned long>(bytes) / sector_bytes);
+}
+
+// Text output must not get zero bytes of silence mixed in.
+bool writes_audio()
+{
+    return rs.run.silencecuts == 0;
+}
+
+void print_track_statistics(const char* name, long seconds)
+{
+    if (rs.run.outformat == fmt_cdr)
+        msg("Wrote bytes:       %li (%li C, %s min) -> %s\n", rs.bytes_out, rs.bytes_out / sector_bytes,
+            format_time(static_cast<unsigned long>(rs.bytes_out)).text, name);
+    else
+        msg("Wrote bytes:       %li -> %s\n", rs.bytes_out, name);
+    msg("Execution time:    %02li:%02li:%02li h  (%li s)\n-\n", seconds / 3600, seconds / 60 % 60,
+        seconds % 60, seconds);
+}
+
+}  // namespace
+
+void write_silence(long count)
+{
+    static const unsigned char zeros[sector_bytes] = {};
+    do {
+        const long step = count < sector_bytes ? count : sector_bytes;
+        write_output(zeros, static_cast<std::size_t>(step));
+        count -= step;
+    } while (count > 0);
+}
+
+void check_fadeout(long s, long end)
+{
+    const long n = fade_sectors(rs.run.fadeout);
+    if (s + n == end)
+        rs.pinfo.fadeout_left = static_cast<std::uint64_t>(n);
+}
+
+void open_track(int n)
+{
+    rs.out_start = std::time(nullptr);
+    open_output(rs.run.outfile, n);
+    rs.out_open = 1;
+    if (rs.run.outformat == fmt_wav) {
+        wav_header header;
+        make_wav_header(header, 0);
+        write_wav_header(header);
+    }
+    if (writes_audio())
+        write_silence(rs.run.startsilence);
+}
+
+void end_track()
+{
+    if (writes_audio())
+        write_silence(rs.run.endsilence);
+    if (rs.run.outformat == fmt_cdr) {
+        const long r = rs.bytes_out % sector_bytes;
+        if (r != 0) {
+            static const unsigned char zeros[sector_bytes] = {};
+            write_output(zeros, static_cast<std::size_t>(sector_bytes - r));
+            msg("cdr: padding %li bytes\n", sector_bytes - r);
+        }
+    }
+    if (rs.run.outformat == fmt_wav) {
+        wav_header header;
+        if (!make_wav_header(header, static_cast<unsigned long>(rs.bytes_out - 44)))
+            msg("Track too long for a wav header: sizes set to 4294967295\n");
+        write_wav_header(header);
+    }
+}
+
+void close_track()
+{
+    if (!rs.out_open)
+        return;
+    end_track();
+    close_output();
+    rs.out_open = 0;
+    const long seconds = static_cast<long>(std::difftime(std::time(nullptr), rs.out_start));
+    rs.bytes_total += rs.bytes_out;
+    const char* name = rs.run.outfile == nullptr ? "(stdout)" : rs.out_name.c_str();
+    print_track_statistics(name, seconds);
+}
+
+int cut_control()
+{
+    const long s = rs.next_sector;
+    if (s < rs.first_cut) {
+        rs.next_sector = s + 1;
+        return 0;
+    }
+    if (s == rs.first_cut) {
+        open_track(rs.cut_index);
+        rs.pinfo.fadein_left = static_cast<std::uint64_t>(fade_sectors(rs.run.fadein));
+        if (rs.run.ncuts != 0)
+            rs.cut_end = cut_number(rs.cut_index);
+        else if (rs.run.fadeout != 0)
+            rs.cut_end = input_sectors();
+    }
+    if (rs.run.ncuts == 0) {
+        if (rs.run.fadeout != 0)
+            check_fadeout(s, rs.cut_end);
+        rs.next_sector = s + 1;
+        return 1;
+    }
+    if (rs.run.outfile == nullptr) {
+        if (rs.run.fadeout != 0)
+            check_fadeout(s, rs.cut_end);
+        rs.next_sector = s + 1;
+        return s < rs.last_cut ? 1 : 0;
+    }
+    if (rs.run.fadeout != 0)
+        check_fadeout(s, rs.cut_end);
+    while (s >= rs.cut_end) {
+        if (rs.cut_index >= rs.run.ncuts - 1) {
+            rs.next_sector = s + 1;
+            return 0;
+        }
+        close_track();
+        ++rs.cut_index;
+        open_track(rs.cut_index);
+        rs.pinfo.fadein_left = static_cast<std::uint64_t>(fade_sectors(rs.run.fadein));
+        rs.cut_end = cut_number(rs.cut_index);
+    }
+    rs.next_sector = s + 1;
+    return 1;
+}

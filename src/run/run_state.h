@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdio>
+#include <ctime>
+#include <string>
+
+#include "cli/settings.h"
+#include "process/fade.h"
+#include "process/process.h"
+#include "silence/detect.h"
+#include "silence/report.h"
+
+/// The state of one conversion. Every run-long record lives here, so that
+/// `run = run_state{}` starts a new one.
+struct run_state {
+    std::FILE* msg_stream = nullptr;
+    long insize = -1;               // sample bytes of the input, -1: unknown
+    long next_sector = 0;           // chunk on which the cut control decides next
+    long cut_end = 0;               // first sector after the current track
+    settings_record run{};          // the run's copy of the settings
+    process_info pinfo{};
+    long first_cut = 0;
+    long last_cut = 0;
+    long bytes_total = 0;           // written to the outputs closed so far
+    std::time_t out_start = -1;
+    int out_open = 0;
+    std::FILE* in_stream = nullptr;
+    std::FILE* out_stream = nullptr;
+    long bytes_out = 0;             // written to the current output
+    std::string out_name;
+    long bytes_in = 0;              // sample bytes read so far
+    int cut_index = 1;              // the current track's number
+    long data_left = -1;            // sample bytes left before the trusted end, -1: no limit
+    int data_end = 0;               // a read reached the trusted end
+    int in_named = 0;               // in_stream was opened by name
+    int out_named = 0;              // out_stream was opened by name
+    fade_state fades{};
+    silence_detector detector{};
+    silence_report report{};
+};
+
+extern run_state rs;
+
+/// Which standard descriptors were closed when the process started.
+struct std_stream_state {
+    bool stdin_closed = false;
+    bool stdout_closed = false;
+    bool stderr_closed = false;
+};
+extern std_stream_state std_streams;
