@@ -1,0 +1,108 @@
+// Writes the benchmark's inputs: CD audio that looks like a record of tracks,
+// noise at a moderate level with two seconds of digital silence after every
+// minute, so that the silence modes find intervals and no scale saturates.
+//
+//   make_audio wav FILE BYTES   a wav file with BYTES bytes of samples
+//   make_audio cdr FILE BYTES   headerless big-endian samples
+//   make_audio raw FILE BYTES   headerless little-endian samples
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr std::uint64_t bytes_per_second = 176400;
+constexpr std::uint64_t track_seconds = 60;
+constexpr std::uint64_t gap_seconds = 2;
+
+void put_le(unsigned char* p, std::uint32_t value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        p[i] = static_cast<unsigned char>(value >> (8 * i));
+}
+
+void put_sample(unsigned char* p, std::int32_t value, bool big)
+{
+    const auto raw = static_cast<std::uint16_t>(value);
+    p[big ? 1 : 0] = static_cast<unsigned char>(raw);
+    p[big ? 0 : 1] = static_cast<unsigned char>(raw >> 8);
+}
+
+void write_wav_header(std::FILE* f, std::uint32_t data_bytes)
+{
+    unsigned char h[44];
+    std::memcpy(h, "RIFF", 4);
+    put_le(h + 4, data_bytes + 36, 4);
+    std::memcpy(h + 8, "WAVEfmt ", 8);
+    put_le(h + 16, 16, 4);
+    put_le(h + 20, 1, 2);       // PCM
+    put_le(h + 22, 2, 2);       // channels
+    put_le(h + 24, 44100, 4);
+    put_le(h + 28, 176400, 4);  // bytes per second
+    put_le(h + 32, 4, 2);       // bytes per frame
+    put_le(h + 34, 16, 2);
+    std::memcpy(h + 36, "data", 4);
+    put_le(h + 40, data_bytes, 4);
+    std::fwrite(h, 1, sizeof h, f);
+}
+
+// Noise in both channels, loudness changing slowly, as music does.
+void write_samples(std::FILE* f, std::uint64_t total, bool big)
+{
+    std::vector<unsigned char> block(1 << 20);
+    std::uint32_t state = 12345;
+    std::uint64_t at = 0;
+    const std::uint64_t period = (track_seconds + gap_seconds) * bytes_per_second;
+    while (at < total) {
+        const std::uint64_t n = total - at < block.size() ? total - at : block.size();
+        for (std::uint64_t i = 0; i + 1 < n; i += 2) {
+            const std::uint64_t pos = at + i;
+            const bool gap = pos % period >= track_seconds * bytes_per_second;
+            std::int32_t v = 0;
+            if (!gap) {
+                state = state * 1664525u + 1013904223u;
+                const std::int32_t level = 2000 + static_cast<std::int32_t>((pos / 88200) % 10) * 1000;
+                v = static_cast<std::int32_t>(state >> 16) % (2 * level + 1) - level;
+            }
+            put_sample(&block[i], v, big);
+        }
+        if (n % 2 != 0)
+            block[n - 1] = 0;
+        std::fwrite(block.data(), 1, n, f);
+        at += n;
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const std::string kind = argc == 4 ? argv[1] : "";
+    if (kind != "wav" && kind != "cdr" && kind != "raw") {
+        std::fprintf(stderr, "usage: make_audio wav|cdr|raw FILE BYTES\n");
+        return 2;
+    }
+    const bool wav = kind == "wav";
+    const std::uint64_t bytes = std::strtoull(argv[3], nullptr, 10);
+    if (wav && bytes > 0xffffffffu - 36) {
+        std::fprintf(stderr, "make_audio: too long for a wav file\n");
+        return 2;
+    }
+    std::FILE* f = std::fopen(argv[2], "wb");
+    if (f == nullptr) {
+        std::perror(argv[2]);
+        return 1;
+    }
+    if (wav)
+        write_wav_header(f, static_cast<std::uint32_t>(bytes));
+    write_samples(f, bytes, kind == "cdr");
+    if (std::fclose(f) != 0) {
+        std::perror(argv[2]);
+        return 1;
+    }
+    return 0;
+}
