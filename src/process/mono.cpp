@@ -1,19 +1,40 @@
 #include "process/mono.h"
 
-#include <cstring>
-
 #include "process/check.h"
+#include "process/sample_order.h"
+
+namespace {
+
+template <bool Little>
+inline void mean_frame(unsigned char* p)
+{
+    // The sum of two 16-bit values fits; the halving truncates toward zero.
+    const std::int32_t mean = (std::int32_t{load_sample<Little>(p)} + load_sample<Little>(p + 2)) / 2;
+    store_sample<Little>(p, mean);
+    store_sample<Little>(p + 2, mean);
+}
+
+template <bool Little>
+void mean_frames(unsigned char* samples, std::uint32_t frames)
+{
+    // Blocks of a fixed length, which the compiler vectorises.
+    constexpr std::size_t block = 8;
+    const std::size_t n = frames;
+    std::size_t i = 0;
+    for (; i + block <= n; i += block)
+        for (std::size_t j = 0; j < block; ++j)
+            mean_frame<Little>(samples + 4 * (i + j));
+    for (; i < n; ++i)
+        mean_frame<Little>(samples + 4 * i);
+}
+
+}  // namespace
 
 void to_mono_and_back(unsigned char* samples, process_info& pinfo)
 {
-    PROCESS_CHECK((pinfo.n_in BITAND 0x3) == 0);
-    for (std::uint32_t i = 0; i + 4 <= pinfo.n_in; i += 4) {
-        std::int16_t frame[2];
-        std::memcpy(frame, samples + i, 4);
-        // The sum of two 16-bit values always fits; the halving truncates toward zero.
-        const auto mean = static_cast<std::int16_t>((std::int32_t{frame[0]} + frame[1]) / 2);
-        frame[0] = mean;
-        frame[1] = mean;
-        std::memcpy(samples + i, frame, 4);
-    }
+    PROCESS_CHECK_N_IN(pinfo, 0x3);
+    if (pinfo.host_little != 0)
+        mean_frames<true>(samples, pinfo.n_in / 4);
+    else
+        mean_frames<false>(samples, pinfo.n_in / 4);
 }

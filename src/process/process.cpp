@@ -2,30 +2,29 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "cli/settings.h"
 #include "process/check.h"
 #include "process/fade.h"
 #include "process/mono.h"
+#include "process/sample_order.h"
 #include "process/scale.h"
 #include "run/run_state.h"
 #include "silence/detect.h"
 
 void check_failed(const char* expr, const char* file, int line, const char* function)
 {
-    std::fflush(stdout);
     std::fprintf(stderr, "tracksaw: %s:%i: %s: Assertion `%s' failed.\n", file, line, function, expr);
+    // Messages already printed to standard output should not be lost with the abort.
+    std::fflush(stdout);
     std::abort();
 }
 
 void swap_sample_bytes(unsigned char* samples, std::uint32_t count)
 {
-    // Plain byte moves on a byte array: the compiler vectorises this loop.
-    for (std::uint32_t i = 0; i < count; ++i) {
-        const unsigned char low = samples[2 * i];
-        samples[2 * i] = samples[2 * i + 1];
-        samples[2 * i + 1] = low;
-    }
+    // Read in one order, written in the other: an exchange on any machine.
+    transform_samples<true, false>(samples, count, [](std::int16_t v) { return std::int32_t{v}; });
 }
 
 void init_process_info(process_info& pinfo, const settings_record& s, int host_little)
@@ -46,41 +45,49 @@ void init_process_info(process_info& pinfo, const settings_record& s, int host_l
 
 void swap_channels(unsigned char* samples, process_info& pinfo)
 {
-    PROCESS_CHECK((pinfo.n_in BITAND 0x3) == 0);
-    for (std::uint32_t i = 0; i + 4 <= pinfo.n_in; i += 4) {
-        const unsigned char l0 = samples[i];
-        const unsigned char l1 = samples[i + 1];
-        samples[i] = samples[i + 2];
-        samples[i + 1] = samples[i + 3];
-        samples[i + 2] = l0;
-        samples[i + 3] = l1;
-    }
+    PROCESS_CHECK_N_IN(pinfo, 0x3);
+    // Exchanging the two halves of a 32-bit frame moves whole samples, the
+    // same on either kind of machine.
+    const auto swap_frame = [](unsigned char* p) {
+        std::uint32_t frame;
+        std::memcpy(&frame, p, 4);
+        frame = (frame << 16) | (frame >> 16);
+        std::memcpy(p, &frame, 4);
+    };
+    constexpr std::size_t block = 8;
+    const std::size_t frames = pinfo.n_in / 4;
+    std::size_t i = 0;
+    for (; i + block <= frames; i += block)
+        for (std::size_t j = 0; j < block; ++j)
+            swap_frame(samples + 4 * (i + j));
+    for (; i < frames; ++i)
+        swap_frame(samples + 4 * i);
 }
 
 void to_host_order(unsigned char* samples, process_info& pinfo)
 {
-    PROCESS_CHECK((pinfo.n_in BITAND 0x1) == 0);
-    if (pinfo.host_little != pinfo.in_little)
+    PROCESS_CHECK_N_IN(pinfo, 0x1);
+    if ((pinfo.host_little != 0) != (pinfo.in_little != 0))
         swap_sample_bytes(samples, pinfo.n_in / 2);
 }
 
 void to_output_order(unsigned char* samples, process_info& pinfo)
 {
-    PROCESS_CHECK((pinfo.n_in BITAND 0x1) == 0);
-    if (pinfo.host_little != pinfo.out_little)
+    PROCESS_CHECK_N_IN(pinfo, 0x1);
+    if ((pinfo.host_little != 0) != (pinfo.out_little != 0))
         swap_sample_bytes(samples, pinfo.n_in / 2);
 }
 
 void convert_byte_order(unsigned char* samples, process_info& pinfo)
 {
-    PROCESS_CHECK((pinfo.n_in BITAND 0x1) == 0);
+    PROCESS_CHECK_N_IN(pinfo, 0x1);
     if ((pinfo.in_little != 0) != (pinfo.out_little != 0))
         swap_sample_bytes(samples, pinfo.n_in / 2);
 }
 
 void process_chunk(unsigned char* samples, process_info& pinfo)
 {
-    PROCESS_CHECK((pinfo.n_in BITAND 0x3) == 0);
+    PROCESS_CHECK_N_IN(pinfo, 0x3);
     pinfo.n_out = pinfo.n_in;
 
     if (pinfo.iscale != 100)
@@ -99,13 +106,14 @@ void process_chunk(unsigned char* samples, process_info& pinfo)
             to_mono_and_back(samples, pinfo);
         if (pinfo.silencecuts != 0)
             silence_cut_step(samples, pinfo, rs.detector);
-        // Under silence detection the buffer holds text, which fades would corrupt.
+        // The buffer now holds the detector's text, which a fade would corrupt.
         else if (fading)
             apply_fades(samples, pinfo, rs.fades);
         to_output_order(samples, pinfo);
         pinfo.in_little = entry_order;
     }
 
+    // Under silence detection the buffer holds text, not frames.
     if (pinfo.swapchannels != 0 && pinfo.silencecuts == 0)
         swap_channels(samples, pinfo);
 }

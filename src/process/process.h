@@ -7,7 +7,7 @@ struct process_info {
     std::uint32_t n_in = 0;   // bytes of audio in the chunk, a multiple of 4
     std::uint32_t n_out = 0;  // bytes to write after processing
     int at_eof = 0;           // the input ended with this chunk
-    int host_little = 1;
+    int host_little = 1;      // the order the host-order steps read and write
     int in_little = 1;        // byte order of the chunk as it enters the chain
     int out_little = 0;
     std::int16_t iscale = 100;
@@ -18,7 +18,7 @@ struct process_info {
     std::uint16_t silencethresh = 10;
     std::uint16_t silencedelay = 30;
     int verbose = 0;
-    std::uint64_t fadein_left = 0;
+    std::uint64_t fadein_left = 0;   // fade sectors still to come, this one included
     std::uint64_t fadeout_left = 0;
 };
 
