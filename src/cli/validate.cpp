@@ -24,6 +24,15 @@ bool fscale_out_of_range(float factor)
     return !(truncated >= -32768.0 && truncated <= 32767.0);
 }
 
+// The requested text goes to standard output, even under --quiet; the bit
+// bucket it replaces is closed so that repeated in-process runs leak nothing.
+void messages_to_stdout()
+{
+    if (rs.msg_stream != nullptr && rs.msg_stream != stdout && rs.msg_stream != stderr)
+        std::fclose(rs.msg_stream);
+    rs.msg_stream = stdout;
+}
+
 }  // namespace
 
 void check_cut_order()
@@ -60,15 +69,15 @@ void validate_settings()
         check_cut_order();
     }
     if (settings.help) {
-        rs.msg_stream = stdout;
+        messages_to_stdout();
         show_help();
     }
     if (settings.usage) {
-        rs.msg_stream = stdout;
+        messages_to_stdout();
         show_usage();
     }
     if (settings.version) {
-        rs.msg_stream = stdout;
+        messages_to_stdout();
         show_version();
     }
     if (settings.iscale != 100 && settings.fscale != 1.0f) {
