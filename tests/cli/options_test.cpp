@@ -150,6 +150,8 @@ const std::vector<error_row> error_rows = {
     {{"--incdr", "-iO"}, "can't read cdr in little endian", false},
     {{"--iscale", "x50"}, "with number (syntax): x50", false},
     {{"--iscale", ""}, "with number (syntax): ", false},
+    {{"--iscale", "none"}, "with number (syntax): none", false},
+    {{"--fscale", "none"}, "with floating point number (syntax): none", false},
     {{"--fscale", "abc"}, "with floating point number (syntax): abc", false},
     {{"--fscale="}, "with floating point number (syntax): ", false},
     {{"--fadein", "1.5"}, "number/unit syntax: 1.5", false},
