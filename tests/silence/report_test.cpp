@@ -1,0 +1,184 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "silence/report.h"
+#include "silence_fixtures.h"
+
+namespace {
+
+using silence_fixtures::interval_row;
+
+// One chunk's detector text and the whole sectors read once it was read.
+struct chunk {
+    std::string text;
+    std::uint64_t sectors_read;
+    int at_eof = 0;
+};
+
+std::string report(silence_report& r, const std::vector<chunk>& chunks, const char* title = "(stdin)",
+                   int verbose = 0)
+{
+    std::string all;
+    for (const chunk& c : chunks) {
+        silence_info_step(r, c.text.data(), c.text.size(), c.at_eof, title, verbose, c.sectors_read);
+        all += r.text;
+    }
+    return all;
+}
+
+const char* const worked_table =
+    "(stdin):\n"
+    " AUDIO         0 b,      0 C,    0 s, 00:00.00 min\n"
+    "  DIFF     21168 b,      9 C,    0 s, 00:00.12 min\n"
+    "   -->     21168 b,      9 C,    0 s, 00:00.12 min\n"
+    "\n"
+    " silnc     21168 b,      9 C,    0 s, 00:00.12 min\n"
+    "  DIFF      2352 b,      1 C,    0 s, 00:00.01 min\n"
+    "   -->     23520 b,     10 C,    0 s, 00:00.13 min\n"
+    "\n"
+    " AUDIO     23520 b,     10 C,    0 s, 00:00.13 min\n"
+    "  DIFF     16464 b,      7 C,    0 s, 00:00.09 min\n"
+    "   -->     39984 b,     17 C,    0 s, 00:00.22 min\n"
+    "\n";
+
+TEST(AppendIntervalRow, BlockOfThreeLines)
+{
+    std::string text = "kept:\n";
+    append_interval_row(text, 0, 345, false);
+    EXPECT_EQ(text,
+              "kept:\n"
+              " silnc         0 b,      0 C,    0 s, 00:00.00 min\n"
+              "  DIFF    811440 b,    345 C,    4 s, 00:04.60 min\n"
+              "   -->    811440 b,    345 C,    4 s, 00:04.60 min\n"
+              "\n");
+    text.clear();
+    append_interval_row(text, 9, 10, true);
+    EXPECT_EQ(text, interval_row(9, 10, true));
+}
+
+TEST(AppendIntervalRow, FiguresBeyond32Bits)
+{
+    // 5 GiB of sectors: 2282615 sectors are 5368710480 bytes, 30434 s, 507:14.86.
+    std::string text;
+    append_interval_row(text, 75, 2282615, true);
+    EXPECT_EQ(text,
+              " AUDIO    176400 b,     75 C,    1 s, 00:01.00 min\n"
+              "  DIFF 5368534080 b, 2282540 C, 30433 s, 507:13.86 min\n"
+              "   --> 5368710480 b, 2282615 C, 30434 s, 507:14.86 min\n"
+              "\n");
+}
+
+TEST(SilenceInfoStep, WorkedExample)
+{
+    // The detector's texts for 17 sectors with delay 3: a line while sector 8 is
+    // processed, a line for the empty end-of-input chunk.
+    std::vector<chunk> chunks;
+    for (std::uint64_t s = 0; s < 17; ++s)
+        chunks.push_back({s == 8 ? "0C 9C\n" : "", s + 1});
+    chunks.push_back({"10C 17C\n", 17, 1});
+    silence_report r;
+    std::string all;
+    for (std::size_t i = 0; i < chunks.size(); ++i) {
+        SCOPED_TRACE(i);
+        all += report(r, {chunks[i]});
+        if (i < 8) {
+            EXPECT_EQ(all, "") << "no text yet, no heading yet";
+        } else if (i == 8) {
+            EXPECT_EQ(all, "(stdin):\n" + interval_row(0, 9, true));
+        }
+    }
+    EXPECT_EQ(all, worked_table);
+}
+
+TEST(SilenceInfoStep, Cases)
+{
+    struct row {
+        const char* name;
+        std::vector<chunk> chunks;
+        int verbose;
+        std::string out;
+    };
+    const row rows[] = {
+        {"empty input: the heading alone", {{"", 0, 1}}, 0, "(stdin):\n"},
+        {"silent throughout", {{"", 1}, {"", 2}, {"", 2, 1}}, 0, "(stdin):\n" + interval_row(0, 2, false)},
+        {"sound throughout, reported at the end", {{"", 1}, {"", 2}, {"0C 2C\n", 2, 1}}, 0,
+         "(stdin):\n" + interval_row(0, 2, true)},
+        {"leading silence comes with the first sound row", {{"345C 385C\n", 385, 1}}, 0,
+         "(stdin):\n" + interval_row(0, 345, false) + interval_row(345, 385, true)},
+        {"trailing silence up to the whole sectors read", {{"0C 4C\n", 4}, {"", 10, 1}}, 0,
+         "(stdin):\n" + interval_row(0, 4, true) + interval_row(4, 10, false)},
+        {"touching intervals: no silent row between", {{"0C 7C\n", 7}, {"7C 10C\n", 10, 1}}, 0,
+         "(stdin):\n" + interval_row(0, 7, true) + interval_row(7, 10, true)},
+        {"a start and its end in different texts", {{"3C ", 5}, {"", 6}, {"8C\n", 8}}, 0,
+         "(stdin):\n" + interval_row(0, 3, false) + interval_row(3, 8, true)},
+        {"an end of 0 is the whole sectors read", {{"3C 0C\n", 12}}, 0,
+         "(stdin):\n" + interval_row(0, 3, false) + interval_row(3, 12, true)},
+        {"two lines in one text", {{"0C 2C\n4C 6C\n", 6, 1}}, 0,
+         "(stdin):\n" + interval_row(0, 2, true) + interval_row(2, 4, false) + interval_row(4, 6, true)},
+        {"verbose: the silence lines come first",
+         {{"S0 ", 1}, {"S1000 ", 2}, {"S0 0C 3C\n", 3}, {"", 3, 1}}, 1,
+         "(stdin):\nSilence = 0\nSilence = 1000\nSilence = 0\n" + interval_row(0, 3, true)},
+        {"silence items without verbose", {{"S0 ", 1}, {"S1000 0C 2C\n", 2}}, 0,
+         "(stdin):\n" + interval_row(0, 2, true)},
+        {"an item's largest value", {{"S65535 ", 1}}, 1, "(stdin):\nSilence = 65535\n"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        silence_report state;
+        EXPECT_EQ(report(state, r.chunks, "(stdin)", r.verbose), r.out);
+    }
+}
+
+TEST(SilenceInfoStep, TextOutsideTheGrammarStopsParsing)
+{
+    struct row {
+        const char* name;
+        std::string text;
+        std::string out;  // after the heading
+        std::int64_t pending;
+    };
+    const row rows[] = {
+        {"no number at all", "hello\n", "", -1},
+        {"junk between start and end", "7C x 9C\n", "", 7},
+        {"junk after a whole line", "0C 2C\nzz 5C 6C\n", interval_row(0, 2, true), -1},
+        {"S item without a number", "S C 3C 5C\n", "", -1},
+        {"blank before an S item", " S12 3C 5C\n", "", -1},
+        {"double S", "SS12 3C 5C\n", "", -1},
+        {"a one-character text is not read", "7", "", -1},
+        {"a number at the very end", "42", "", 42},
+        {"a lone start", "4C", "", 4},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        silence_report state;
+        EXPECT_NO_THROW(silence_info_step(state, r.text.data(), r.text.size(), 0, "in", 1, 20));
+        EXPECT_EQ(state.text, "in:\n" + r.out);
+        EXPECT_EQ(state.pending_start, r.pending);
+    }
+}
+
+TEST(SilenceInfoStep, HeadingOnceWithTheNameInFull)
+{
+    const std::string name = std::string(100000, 'n') + ".wav";
+    silence_report r;
+    EXPECT_EQ(report(r, {{"", 1}}, name.c_str()), "") << "no text: nothing, not even the heading";
+    EXPECT_EQ(report(r, {{"0C 2C\n", 2}, {"1C 3C\n", 3}, {"", 3, 1}}, name.c_str()),
+              name + ":\n" + interval_row(0, 2, true) + interval_row(1, 3, true));
+}
+
+TEST(SilenceInfoStep, FiguresBeyond32Bits)
+{
+    // The whole sectors of a 5 GiB input, silent throughout.
+    silence_report r;
+    EXPECT_EQ(report(r, {{"", 2282614, 1}}), "(stdin):\n" + interval_row(0, 2282614, false));
+    silence_report s;
+    EXPECT_EQ(report(s, {{"4294967296C 4294967300C\n", 4294967300}, {"", 4294967301, 1}}),
+              "(stdin):\n" + interval_row(0, 4294967296, false) +
+                  interval_row(4294967296, 4294967300, true) +
+                  interval_row(4294967300, 4294967301, false));
+}
+
+}  // namespace
