@@ -38,7 +38,7 @@ long cut_from_end(long n);
 /// The sector of cut-number argument i.
 long cut_number(int i);
 
-/// Minutes, seconds and hundredths of a byte count, "%02ld:%02ld.%02ld".
+/// Minutes, seconds and hundredths of a byte count, "%02lu:%02lu.%02lu".
 struct time_text {
     char text[32];
 };
