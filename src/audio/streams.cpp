@@ -126,6 +126,11 @@ long probe_size(const char* name, std::FILE* fallback, int informat)
 {
     if (name == nullptr)
         return measure(fallback, informat);
+    // Opening a named pipe just to learn that it has no size would block
+    // until a writer comes, and closing it again loses what was written.
+    struct stat st {};
+    if (stat(name, &st) == 0 && !S_ISREG(st.st_mode) && !S_ISBLK(st.st_mode))
+        return -1;
     errno = 0;
     std::FILE* f = std::fopen(name, "rb");
     if (f == nullptr) {

@@ -92,7 +92,8 @@ header_status scan_chunks(std::FILE* in, long remaining, wav_input_info& info, l
             trust_data_size(size, remaining, info);
             return header_status::ok;
         }
-        const unsigned long padded = size + (size & 1u);
+        // In 64 bits: an odd size of 0xFFFFFFFF must not wrap to 0.
+        const unsigned long padded = static_cast<unsigned long>(size) + (size & 1u);
         if (std::memcmp(chunk, "fmt ", 4) == 0 && !info.has_fmt) {
             unsigned char payload[40];
             const std::size_t keep = padded < sizeof payload ? padded : sizeof payload;

@@ -10,6 +10,9 @@
 #include "silence/detect.h"
 #include "silence/report.h"
 
+// Sizes, positions and counts are longs: inputs of 4 GiB and more must count true.
+static_assert(sizeof(long) >= 8, "counts need 64 bits");
+
 /// The state of one conversion. Every run-long record lives here, so that
 /// `run = run_state{}` starts a new one.
 struct run_state {

@@ -1,0 +1,117 @@
+#pragma once
+
+// Expected progress and statistics lines of a conversion run, written out
+// independently of the program, and helpers to compare them with its output.
+
+#include <cstdio>
+#include <regex>
+#include <sstream>
+#include <string>
+
+/// Minutes, seconds and hundredths of a byte count of CD audio.
+inline std::string cd_time(unsigned long bytes)
+{
+    const unsigned long seconds = bytes / 176400;
+    char text[48];
+    std::snprintf(text, sizeof text, "%02lu:%02lu.%02lu", seconds / 60, seconds % 60,
+                  bytes % 176400 / 1764);
+    return text;
+}
+
+/// Stands for an elapsed-time value after mask_times.
+inline const std::string elapsed = "<elapsed>";
+
+/// The statistics of one closed track (cdr shows sectors and time too).
+inline std::string track_stats(long bytes, const std::string& name, bool cdr)
+{
+    std::string line = "Wrote bytes:       " + std::to_string(bytes);
+    if (cdr)
+        line += " (" + std::to_string(bytes / 2352) + " C, " +
+                cd_time(static_cast<unsigned long>(bytes)) + " min)";
+    return line + " -> " + name + "\nExecution time:    " + elapsed + "\n-\n";
+}
+
+inline std::string totals(long bytes, bool cdr)
+{
+    std::string line = "Wrote bytes total: " + std::to_string(bytes);
+    if (cdr)
+        line += " (" + std::to_string(bytes / 2352) + " C, " +
+                cd_time(static_cast<unsigned long>(bytes)) + " min)";
+    return line + "\nExec time total:   " + elapsed + "\n";
+}
+
+inline std::string opening_w(const std::string& name)
+{
+    return "Opening file(w):   " + name + "\n";
+}
+
+inline std::string opening_r(const std::string& name)
+{
+    return "Opening file(r):   " + name + "\n-\n";
+}
+
+/// Replaces the value of every well-formed elapsed-time line ("HH:MM:SS h  (N s)"
+/// with N matching the hours, minutes and seconds) by `elapsed`. Lines that
+/// are not well formed stay as they are, so a comparison shows them.
+inline std::string mask_times(const std::string& text)
+{
+    static const std::regex line_re(
+        R"(^(Execution time:    |Exec time total:   )(\d{2,}):(\d{2}):(\d{2}) h  \((\d+) s\)$)");
+    std::istringstream in(text);
+    std::string line;
+    std::string out;
+    while (std::getline(in, line)) {
+        std::smatch m;
+        if (std::regex_match(line, m, line_re)) {
+            const long h = std::stol(m[2]);
+            const long mi = std::stol(m[3]);
+            const long s = std::stol(m[4]);
+            const long total = std::stol(m[5]);
+            if (mi < 60 && s < 60 && h * 3600 + mi * 60 + s == total)
+                line = m[1].str() + elapsed;
+        }
+        out += line;
+        if (!in.eof())
+            out += "\n";
+    }
+    return out;
+}
+
+/// What the run printed after the settings report (which ends with the
+/// line "Output filename: ..." and a lone "-"), elapsed times masked. The
+/// whole text when there is no report.
+inline std::string run_messages(const std::string& text)
+{
+    const std::size_t label = text.find("Output filename:    ");
+    std::size_t start = 0;
+    if (label != std::string::npos) {
+        const std::size_t end = text.find("\n-\n", label);
+        if (end != std::string::npos)
+            start = end + 3;
+    }
+    return mask_times(text.substr(start));
+}
+
+/// The settings report line beginning with `label` (without its newline),
+/// or a text saying it is missing.
+inline std::string report_value(const std::string& text, const std::string& label)
+{
+    std::size_t from = text.rfind(label, 0) == 0 ? 0 : text.find("\n" + label);
+    if (from == std::string::npos)
+        return "(no line " + label + ")";
+    if (from != 0)
+        ++from;
+    from += label.size();
+    const std::size_t eol = text.find('\n', from);
+    return text.substr(from, eol == std::string::npos ? std::string::npos : eol - from);
+}
+
+/// The value of the "Input data size:" line for a sized input of `bytes`.
+inline std::string sized_input(long bytes)
+{
+    return std::to_string(bytes) + " b = " + std::to_string(bytes / 2352) + " C = " +
+           std::to_string(bytes / 176400) + " s = " + cd_time(static_cast<unsigned long>(bytes)) +
+           " min";
+}
+
+inline const std::string unsized_input = "not sizeable/seekable (reading pipe?)";
