@@ -126,7 +126,7 @@ TEST(FaultInput, UnreadableFileWithoutRootRights)
     EXPECT_FALSE(file_exists(dir.file("out.01")));
 }
 
-TEST(FaultOutput, ClosedStandardOutput)
+TEST(FaultStreams, ClosedStandardStreams)
 {
     const scratch_dir dir;
     const std::string data = sectors_le(3);
@@ -137,6 +137,15 @@ TEST(FaultOutput, ClosedStandardOutput)
         const cli_result r = run_cli({"--inraw", format, "in.raw"}, {.out = output_mode::closed, .cwd = dir.path()});
         EXPECT_EQ(r.status, 3);
         EXPECT_EQ(own_error_lines(r.err), "tracksaw: error: writing  (Bad file descriptor)\n");
+    }
+    // Audio read from a closed standard input fails the same way.
+    for (const char* format : {"--inwav", "--inraw"}) {
+        SCOPED_TRACE(format);
+        const cli_result r = run_cli({format}, {.in = input_mode::closed});
+        EXPECT_EQ(r.status, 3);
+        EXPECT_EQ(own_error_lines(r.err), std::string("tracksaw: error: ") +
+                                              (format == std::string("--inwav") ? "reading wav header" : "reading ") +
+                                              " (Bad file descriptor)\n");
     }
     // A named output gets exactly its audio: no message lands in it.
     struct named {
@@ -230,10 +239,12 @@ TEST(FaultOutput, OutputIsTheInput)
         const char* name;
         std::vector<std::string> args;
         std::string redirect;
-        std::string shown;
+        std::string shown;  // also the file that must stay as it was
     };
     const std::vector<row> rows = {
         {"both named", {"--inraw", "--toraw", "-r", "x.01", "-w", "x"}, "", "x.01"},
+        {"a later track is the input", {"--inraw", "--toraw", "-r", "x.02", "-w", "x", "--cut", "0", "1", "2"}, "",
+         "x.02"},
         {"both named, wav output", {"--inraw", "--towav", "-r", "x.01", "-w", "x"}, "", "x.01"},
         {"through a symbolic link", {"--inraw", "--toraw", "-r", "data.raw", "-w", "x"}, "", "x.01"},
         {"standard output onto the named input", {"--inraw", "--toraw", "-r", "x.01"}, "1<>x.01", "(stdout)"},
@@ -245,17 +256,17 @@ TEST(FaultOutput, OutputIsTheInput)
         SCOPED_TRACE(row.name);
         const scratch_dir dir;
         write_file(dir.file("data.raw"), data);
-        const bool linked = std::string(row.name) == "through a symbolic link";
-        if (linked)
-            ASSERT_EQ(symlink("data.raw", dir.file("x.01").c_str()), 0);
+        const std::string kept = row.shown == "(stdout)" ? "x.01" : row.shown;
+        if (std::string(row.name) == "through a symbolic link")
+            ASSERT_EQ(symlink("data.raw", dir.file(kept).c_str()), 0);
         else
-            write_file(dir.file("x.01"), data);
+            write_file(dir.file(kept), data);
         const cli_result r = run_cli(row.args, {.cwd = dir.path(),
                                                 .prefix = row.redirect.empty() ? std::vector<std::string>{}
                                                                                : shell_prefix(row.redirect)});
         EXPECT_EQ(r.status, 3);
         EXPECT_EQ(own_error_lines(r.err), "tracksaw: error: output file is the input file: " + row.shown + "\n");
-        EXPECT_TRUE(same_bytes(read_file(dir.file("x.01")), data));
+        EXPECT_TRUE(same_bytes(read_file(dir.file(kept)), data));
     }
 }
 

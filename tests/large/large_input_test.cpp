@@ -109,15 +109,14 @@ protected:
 
 TEST_F(LargeFile, ReportsItsSizeAndConvertsWhole)
 {
-    const big::result r = big::run({"--inraw", "--tocdr", "-r", path}, {});
+    const big::result r = big::run({"--inraw", "--toraw", "-o", "-r", path}, {});
     ASSERT_EQ(r.status, 0) << r.err;
-    const std::uint64_t written = five_gib + five_gib_padding;
     EXPECT_EQ(big::mask_times(r.err),
-              big::settings_report({.order_in = "big", .format_in = "raw",
-                                    .insize = static_cast<long long>(five_gib), .infile = path}) +
-                  "Opening file(r):   " + path + "\n-\n" + "cdr: padding " + std::to_string(five_gib_padding) +
-                  " bytes\n" + big::wrote_line(written, "(stdout)", true) + big::track_time +
-                  big::total_line(written, true) + big::total_time);
+              big::settings_report({.order_in = "big", .order_out = "little", .format_in = "raw",
+                                    .format_out = "raw", .insize = static_cast<long long>(five_gib),
+                                    .infile = path}) +
+                  "Opening file(r):   " + path + "\n-\n" + big::wrote_line(five_gib, "(stdout)", false) +
+                  big::track_time + big::total_line(five_gib, false) + big::total_time);
 }
 
 TEST_F(LargeFile, CutBeyondFourGibToStandardOutput)
