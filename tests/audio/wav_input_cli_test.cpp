@@ -139,6 +139,34 @@ TEST(WavInput, HeadersAsRealFilesWriteThem)
     }
 }
 
+TEST(WavInput, EndOfTrustedDataIsTheEndOfTheInput)
+{
+    // Three sectors of sound, then a chunk that must neither be heard nor
+    // keep the detector from seeing the end of its last interval.
+    std::vector<int> sound;
+    for (int i = 0; i < 3 * 588; ++i) {
+        sound.push_back(1000);
+        sound.push_back(-1000);
+    }
+    const std::string file = riff(fmt + data_chunk(samples_le(sound)) + riff_chunk("junk", std::string(400, 'x')));
+    for (const how h : {how::named, how::redirected, how::pipe}) {
+        SCOPED_TRACE(h == how::named ? "named" : h == how::redirected ? "redirected" : "pipe");
+        const scratch_dir dir;
+        cli_options options{.cwd = dir.path()};
+        std::vector<std::string> args = {"--silencecuts", "--outfile", "o"};
+        if (h == how::named) {
+            write_file(dir.file("in.wav"), file);
+            args.push_back("in.wav");
+        } else {
+            options.in = h == how::pipe ? input_mode::pipe : input_mode::file;
+            options.input = file;
+        }
+        const cli_result r = run_cli(args, options);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(read_file(dir.file("o.01")), "0C 3C\n");
+    }
+}
+
 TEST(WavInput, RedirectedFileIsMeasuredFromItsCurrentPosition)
 {
     // 100 bytes are read off standard input before the program starts.
