@@ -91,9 +91,12 @@ int tracksaw_main(int argc, char** argv)
     } catch (const fatal_exit& e) {
         return e.kind;
     }
-    if (rs.msg_stream != nullptr && rs.msg_stream != stdout && rs.msg_stream != stderr)
+    // Standard output may have been closed by the run (audio went there);
+    // it only needs a flush when it carried the messages.
+    if (rs.msg_stream == stdout)
+        std::fflush(stdout);
+    else if (rs.msg_stream != nullptr && rs.msg_stream != stderr)
         std::fclose(rs.msg_stream);
     rs.msg_stream = nullptr;
-    std::fflush(stdout);
     return 0;
 }
