@@ -1,0 +1,323 @@
+#include "expect.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+
+#include "sandbox.h"
+
+namespace fuzz {
+namespace {
+
+constexpr long sector = 2352;
+
+std::uint32_t le32(const std::string& s, std::size_t at)
+{
+    const auto b = [&](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(s[at + i])); };
+    return b(0) | b(1) << 8 | b(2) << 16 | b(3) << 24;
+}
+
+bool is_digits(const std::string& s)
+{
+    if (s.empty())
+        return false;
+    for (const char c : s)
+        if (c < '0' || c > '9')
+            return false;
+    return true;
+}
+
+// "NNC MMC\n" lines, ascending and not overlapping, none past the input's end.
+void check_cut_lines(const std::string& name, const std::string& text, long max_sector)
+{
+    long previous_end = 0;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t eol = text.find('\n', at);
+        if (eol == std::string::npos)
+            fail("%s: text ends without a line end", name.c_str());
+        const std::string line = text.substr(at, eol - at);
+        long start = 0;
+        long end = 0;
+        int used = 0;
+        if (std::sscanf(line.c_str(), "%ldC %ldC%n", &start, &end, &used) != 2 ||
+            static_cast<std::size_t>(used) != line.size())
+            fail("%s: line \"%s\" is not a pair of cut numbers", name.c_str(), line.c_str());
+        if (start < previous_end || end < start || end > max_sector)
+            fail("%s: interval %ld..%ld after %ld, input of %ld sectors", name.c_str(), start, end,
+                 previous_end, max_sector);
+        previous_end = end;
+        at = eol + 1;
+    }
+}
+
+void check_wav_header(const std::string& name, const std::string& data, bool finished)
+{
+    if (data.size() < 44) {
+        // Only a failed run (a write refused) can leave less than a header.
+        if (finished)
+            fail("%s: %zu bytes, shorter than a wav header", name.c_str(), data.size());
+        return;
+    }
+    static const unsigned char fixed_fields[] = {
+        'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16, 0, 0, 0, 1, 0,
+        2, 0, 0x44, 0xAC, 0, 0, 0x10, 0xB1, 2, 0, 4, 0, 16, 0, 'd', 'a', 't', 'a'};
+    for (std::size_t i = 0; i < sizeof fixed_fields; ++i)
+        if ((i < 4 || i >= 8) && static_cast<unsigned char>(data[i]) != fixed_fields[i])
+            fail("%s: wav header byte %zu is 0x%02x", name.c_str(), i,
+                 static_cast<unsigned char>(data[i]));
+    const std::uint32_t riff = le32(data, 4);
+    const std::uint32_t size = le32(data, 40);
+    const unsigned long after_header = data.size() - 44;
+    if (finished) {
+        if (size != after_header || riff != after_header + 36)
+            fail("%s: wav sizes %u/%u for %lu data bytes", name.c_str(), riff, size, after_header);
+    } else if (!(size == 0 && riff == 36) && !(size == after_header && riff == after_header + 36)) {
+        fail("%s: unfinished wav track claims sizes %u/%u for %lu bytes", name.c_str(), riff, size,
+             after_header);
+    }
+}
+
+}  // namespace
+
+input_samples samples_in(const std::string& input, int informat)
+{
+    if (informat != fmt_wav)
+        return {false, static_cast<long>(input.size())};
+    const std::size_t n = input.size();
+    if (n < 12)
+        return {true, 0};
+    if (std::memcmp(input.data(), "RIFF", 4) != 0 || std::memcmp(input.data() + 8, "WAVE", 4) != 0) {
+        if (n < 44)
+            return {true, 0};
+        return {false, static_cast<long>(n - 44)};
+    }
+    std::size_t at = 12;
+    for (;;) {
+        if (n - at < 8)
+            return {true, 0};
+        const std::uint32_t size = le32(input, at + 4);
+        const bool is_data = std::memcmp(input.data() + at, "data", 4) == 0;
+        at += 8;
+        if (is_data) {
+            const long remaining = static_cast<long>(n - at);
+            if (size == 0 || size == 0xFFFFFFFFu)
+                return {false, remaining};
+            return {false, static_cast<long>(size) < remaining ? static_cast<long>(size) : remaining};
+        }
+        const unsigned long padded = static_cast<unsigned long>(size) + (size & 1u);
+        if (padded > n - at)
+            return {true, 0};
+        at += padded;
+    }
+}
+
+long single_output_size(long sample_bytes, int outformat, long startsilence, long endsilence)
+{
+    return output_size(sample_bytes - sample_bytes % 4, outformat, startsilence, endsilence);
+}
+
+cut_outcome cut_tracks(const std::vector<long>& cuts, bool sized, long sample_bytes)
+{
+    constexpr long end_when_unsized = 1826091;
+    const long input_sectors = (sample_bytes + sector - 1) / sector;
+    cut_outcome out;
+    std::vector<long> at;
+    for (std::size_t i = 0; i < cuts.size(); ++i) {
+        long c = cuts[i];
+        if (c == 0 && i + 1 == cuts.size())
+            c = sized ? input_sectors : end_when_unsized;
+        else if (c < 0 && (!sized || input_sectors + c < 0))
+            out.refused = true;
+        else if (c < 0)
+            c += input_sectors;
+        if (!at.empty() && c < at.back())
+            out.refused = true;
+        at.push_back(c);
+    }
+    if (out.refused)
+        return out;
+    // One chunk per read: whole sectors, then the rest (perhaps empty).
+    const long chunks = sample_bytes / sector + 1;
+    const auto chunk_bytes = [&](long j) {
+        const long left = sample_bytes - j * sector;
+        const long n = left < sector ? left : sector;
+        return n - n % 4;
+    };
+    for (std::size_t i = 1; i < at.size(); ++i) {
+        if (at[i - 1] >= chunks)
+            break;
+        long bytes = 0;
+        for (long j = at[i - 1]; j < at[i] && j < chunks; ++j)
+            bytes += chunk_bytes(j);
+        out.track_audio.push_back(bytes);
+    }
+    return out;
+}
+
+long output_size(long audio_bytes, int outformat, long startsilence, long endsilence)
+{
+    const long audio = audio_bytes + startsilence + endsilence;
+    switch (outformat) {
+    case fmt_wav:
+        return audio + 44;
+    case fmt_cdr:
+        return (audio + sector - 1) / sector * sector;
+    default:
+        return audio;
+    }
+}
+
+namespace {
+
+std::vector<std::string> lines_of(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t eol = text.find('\n', at);
+        if (eol == std::string::npos)
+            eol = text.size();
+        lines.push_back(text.substr(at, eol - at));
+        at = eol + 1;
+    }
+    return lines;
+}
+
+bool starts_with(const std::string& s, const char* prefix)
+{
+    return s.compare(0, std::strlen(prefix), prefix) == 0;
+}
+
+// With the audio in named files, standard error only carries errors, and the
+// message stream (standard output unless --quiet) the report and statistics.
+void check_messages(const settings_record& s, int status, const std::map<std::string, long>& sizes,
+                    long insize, bool insize_known)
+{
+    const std::vector<std::string> err = lines_of(program_stderr());
+    if (status == 0 || status == 1) {
+        if (!err.empty())
+            fail("status %d, yet standard error holds \"%s\"", status, err.front().c_str());
+    } else if (status == 2) {
+        if (err.size() < 2 || err.back() != "Use -h or -u or --usage for usage, or --help for more help" ||
+            !starts_with(err[err.size() - 2], "tracksaw: error: "))
+            fail("status 2 without an error line and the usage hint");
+    } else if (err.empty() || !starts_with(err.back(), "tracksaw: error: ")) {
+        fail("status %d without an error line", status);
+    }
+    if (status != 0)
+        return;
+    const std::vector<std::string> out = lines_of(program_stdout());
+    if (s.quiet) {
+        if (!out.empty())
+            fail("--quiet, yet standard output holds \"%s\"", out.front().c_str());
+        return;
+    }
+    long total = 0;
+    for (const auto& entry : sizes)
+        total += entry.second;
+    std::size_t tracks = 0;
+    bool total_seen = false;
+    for (const std::string& line : out) {
+        long n = 0;
+        if (starts_with(line, "Wrote bytes:       ")) {
+            // The name ends the line; it may hold " -> " itself.
+            auto file = sizes.begin();
+            for (; file != sizes.end(); ++file) {
+                const std::string tail = " -> " + file->first;
+                if (line.size() >= tail.size() && line.compare(line.size() - tail.size(), tail.size(), tail) == 0)
+                    break;
+            }
+            if (file == sizes.end() || std::sscanf(line.c_str() + 19, "%ld", &n) != 1 || n != file->second)
+                fail("\"%s\" does not match the files written", line.c_str());
+            ++tracks;
+        } else if (starts_with(line, "Wrote bytes total: ")) {
+            if (std::sscanf(line.c_str() + 19, "%ld", &n) != 1 || n != total)
+                fail("\"%s\", yet %ld bytes were written", line.c_str(), total);
+            total_seen = true;
+        } else if (starts_with(line, "Input data size:    ") && insize_known) {
+            const std::string shown = line.substr(20);
+            const bool right = insize < 0 ? shown == "not sizeable/seekable (reading pipe?)"
+                                          : std::sscanf(shown.c_str(), "%ld b", &n) == 1 && n == insize;
+            if (!right)
+                fail("\"%s\" for an input of %ld bytes", line.c_str(), insize);
+        }
+    }
+    if (tracks != sizes.size() || !total_seen)
+        fail("statistics for %zu of %zu files%s", tracks, sizes.size(), total_seen ? "" : ", no total");
+}
+
+}  // namespace
+
+void check_outputs(const settings_record& s, int status, const std::string* input, bool sized,
+                   const std::vector<std::string>& keep)
+{
+    const std::vector<std::string> outputs = list_sandbox(keep);
+    // Usage and settings errors come before any output is opened.
+    if ((status == 1 || status == 2) && !outputs.empty())
+        fail("status %d, yet %s was created", status, outputs.front().c_str());
+    if (outputs.empty() && status == 0 && s.ncuts == 0)
+        fail("a whole-input run ended with status 0 and no output");
+    if (!outputs.empty() && s.outfile == nullptr)
+        fail("%s was created for audio meant for standard output", outputs.front().c_str());
+
+    const input_samples in = input != nullptr ? samples_in(*input, s.informat) : input_samples{};
+    if (s.outfile != nullptr) {
+        std::map<std::string, long> sizes;
+        for (const std::string& name : outputs)
+            sizes[name] = static_cast<long>(read_file(name).size());
+        // The size probe finds no samples in an input that ends inside its header.
+        const long insize = !sized ? -1 : in.header_eof ? 0 : in.bytes;
+        check_messages(s, status, sizes, insize, input != nullptr);
+    }
+    if (outputs.empty())
+        return;
+
+    const std::string base = std::string(s.outfile) + ".";
+    const int max_tracks = s.ncuts == 0 ? 1 : s.ncuts - 1;
+    std::vector<int> tracks;
+    for (const std::string& name : outputs) {
+        const std::string number = name.compare(0, base.size(), base) == 0 ? name.substr(base.size()) : "";
+        if (!is_digits(number) || number.size() < 2 || (number.size() > 2 && number[0] == '0'))
+            fail("unexpected file %s (output base %s)", name.c_str(), s.outfile);
+        tracks.push_back(std::atoi(number.c_str()));
+    }
+    // Tracks are opened in turn, empty ones too.
+    std::sort(tracks.begin(), tracks.end());
+    for (std::size_t i = 0; i < tracks.size(); ++i)
+        if (tracks[i] != static_cast<int>(i) + 1 || tracks[i] > max_tracks)
+            fail("output track %d of at most %d, %zu files", tracks[i], max_tracks, tracks.size());
+
+    const bool text_output = s.silencecuts != 0;
+    for (const std::string& name : outputs) {
+        const std::string data = read_file(name);
+        const long size = static_cast<long>(data.size());
+        if (s.outformat == fmt_wav)
+            check_wav_header(name, data, status == 0);
+        if (status != 0)
+            continue;
+        if (s.outformat == fmt_cdr && size % sector != 0)
+            fail("%s: cdr output of %ld bytes, not whole sectors", name.c_str(), size);
+        if (!text_output && s.outformat == fmt_raw && size % 4 != 0)
+            fail("%s: raw output of %ld bytes, not whole frames", name.c_str(), size);
+        if (s.outformat == fmt_wav && (size - 44) % 4 != 0)
+            fail("%s: wav output of %ld bytes, not whole frames", name.c_str(), size);
+        if (input == nullptr || s.ncuts != 0)
+            continue;
+        if (in.header_eof)
+            fail("%s: status 0, yet the input ends inside its wav header", name.c_str());
+        if (!text_output) {
+            const long want = single_output_size(in.bytes, s.outformat, s.startsilence, s.endsilence);
+            if (size != want)
+                fail("%s: %ld bytes from %ld sample bytes, expected %ld", name.c_str(), size, in.bytes,
+                     want);
+        } else if (s.silenceinfo == 0 && s.verbose == 0) {
+            check_cut_lines(name, data, in.bytes / sector + 1);
+        }
+    }
+}
+
+}  // namespace fuzz

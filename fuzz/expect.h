@@ -1,0 +1,52 @@
+#pragma once
+
+// What a finished run must have left behind, worked out from the input bytes
+// and the settings alone, independently of the program's own code.
+
+#include <string>
+#include <vector>
+
+#include "cli/settings.h"
+
+namespace fuzz {
+
+/// The sample bytes an input holds in a format, or header_eof when the input
+/// ends before the samples start (a wav header cut short).
+struct input_samples {
+    bool header_eof = false;
+    long bytes = 0;
+};
+
+/// Wav input is walked chunk by chunk after "RIFF", size, "WAVE"; anything
+/// else has a fixed 44-byte header. A data size of 0 or 0xFFFFFFFF runs to
+/// the end of the input; any other ends the samples there at the latest.
+input_samples samples_in(const std::string& input, int informat);
+
+/// Size of an output holding `audio_bytes` (whole frames): the silences
+/// around them, a wav header, cdr padded to whole sectors.
+long output_size(long audio_bytes, int outformat, long startsilence, long endsilence);
+
+/// Size of the single output of a run without cut numbers and without a
+/// silence mode: only the last, short chunk can end in a partial frame, which
+/// is dropped.
+long single_output_size(long sample_bytes, int outformat, long startsilence, long endsilence);
+
+/// The tracks that plain sector numbers as cut numbers give: refused when
+/// validation must reject them (a negative one reaching before the start or on
+/// an unsized input, or one below its predecessor); otherwise the audio bytes
+/// of each track that is opened. A negative number counts back from the end of
+/// a sized input, a last 0 is the end of the input.
+struct cut_outcome {
+    bool refused = false;
+    std::vector<long> track_audio;
+};
+cut_outcome cut_tracks(const std::vector<long>& cuts, bool sized, long sample_bytes);
+
+/// Checks the files a run left in the scratch directory (all but `keep`) and
+/// its messages against what the status and settings allow. `input` is the
+/// bytes the run read, or null when not known; `sized` tells whether the
+/// input could be measured (not a pipe).
+void check_outputs(const settings_record& s, int status, const std::string* input, bool sized,
+                   const std::vector<std::string>& keep);
+
+}  // namespace fuzz

@@ -1,0 +1,202 @@
+#!/usr/bin/env python3
+"""Writes the seed corpora of the fuzz targets (fuzz/corpus/<target>/).
+
+Not needed for building or testing: the corpus is committed. Run it again after
+changing the seeds below; it replaces the seed directories' contents.
+"""
+import os
+import shutil
+import struct
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SECTOR = 2352
+
+# One argument per line, run against in.wav (also standard input) and in.01 (cdr).
+CMDLINE = {
+    "no_args": [],
+    "named_wav_to_wav": ["-r", "in.wav", "-w", "t", "--towav"],
+    "positional_cdr_to_raw_little": ["in.01", "t", "--incdr", "--toraw", "-o"],
+    "raw_little_long_names": ["--inraw", "-i", "--infile=in.01", "--outfile=t",
+                              "--swapchannels", "--monostereo", "--noswapchannels"],
+    "both_scales": ["--iscale", "-50", "--fscale", "2.5", "-w", "t"],
+    "fscale_edge": ["--fscale=32767.9", "--inraw", "-iO", "--toraw", "-w", "t"],
+    "scale_out_of_range": ["--iscale=0x20", "--fscale=nan"],
+    "iscale_too_big": ["--iscale", "99999999999999999999"],
+    "cut_three_tracks": ["--cut", "1", "2", "3"],
+    "cut_from_end": ["-w", "t", "--cut", "--", "-1", "0"],
+    "cut_equal_with_silence": ["--cut", "1", "2", "2", "3", "0", "-w", "t",
+                               "--ss", "1", "--es", "2C", "--towav"],
+    "cut_all_from_end": ["-w", "t", "--cut", "--", "-3", "-2", "-1", "0"],
+    "cut_descending": ["-w", "t", "--cut", "3", "1"],
+    "cut_negative_needs_dashes": ["--cut", "-100", "0"],
+    "cut_one_number": ["--cut", "5"],
+    "cut_to_stdout": ["--cut", "1", "3", "-w", "-"],
+    "fades": ["--fadein", "1s", "--fadeout", "3", "-w", "t", "--towav"],
+    "fades_fraction_bytes": ["--fadein", "0.02s", "--fadeout", "1176b", "--incdr",
+                             "-r", "in.01", "-w", "t"],
+    "silencecuts": ["--silencecuts", "--silencedelay", "1", "--silencethresh", "0", "-w", "t"],
+    "silenceinfo_verbose": ["--silenceinfo", "--verbose", "--towav", "-w", "t"],
+    "silencecuts_verbose_cut": ["--silencecuts", "--verbose", "--silencedelay", "2s",
+                                "--cut", "0", "2"],
+    "silence_ranges": ["--silencethresh", "70000", "--silencedelay", "100b"],
+    "silencedelay_zero": ["--silencedelay", "0", "--help"],
+    "silence_past_file_cap": ["--es", "2000C", "-w", "t"],
+    "silence_huge": ["--ss", "10000000000C"],
+    "negative_silence": ["--startsilence", "-1"],
+    "negative_fade": ["--fadein", "-1", "--fadeout", "-3000b"],
+    "number_syntax_blank_hex": ["--ss", "150 C", "--es", "0x1b", "--fadein", "010"],
+    "number_syntax_errors": ["--ss", "08", "--es", "1.5C", "--fadein", ".5s"],
+    "number_syntax_trailing": ["--ss", "10Cxyz", "--fadeout", "1,5s"],
+    "help_texts": ["--help", "--usage", "-V"],
+    "usage_report_scales": ["--us", "--iscale", "50", "--fscale", "2"],
+    "short_usage_version": ["-h", "-V"],
+    "abbreviations": ["--he", "--e", "5", "--ver"],
+    "byte_order_errors": ["--towav", "-O", "-I"],
+    "byte_order_cdr": ["--incdr", "-I", "--incdr", "-i"],
+    "missing_arguments": ["--infile"],
+    "missing_short_argument": ["-x", "-r"],
+    "argument_not_taken": ["--cut=3"],
+    "three_names": ["a", "b", "c"],
+    "missing_input": ["--quiet", "-r", "missing", "-w", "t"],
+    "input_is_directory": ["-r", ".", "-w", "t"],
+    "stdin_dash_fadeout": ["--fadeout", "5", "--", "-", "t"],
+    "output_overwrites_other_file": ["-w", "in", "-r", "in.wav", "--inraw"],
+    "output_is_input": ["-r", "in.01", "--incdr", "-w", "in", "--cut", "0", "1", "2"],
+    "output_name_too_long": ["-w", "n" * 260],
+}
+
+
+def le16(v):
+    return struct.pack("<h", v)
+
+
+def wav_fmt(tag=1, channels=2, rate=44100, bits=16, extra=b""):
+    body = struct.pack("<HHIIHH", tag, channels, rate, rate * channels * bits // 8,
+                       channels * bits // 8, bits) + extra
+    return b"fmt " + struct.pack("<I", len(body)) + body
+
+
+def riff(chunks):
+    body = b"WAVE" + b"".join(chunks)
+    return b"RIFF" + struct.pack("<I", len(body)) + body
+
+
+def chunk(tag, payload, size=None):
+    pad = b"\0" if len(payload) % 2 else b""
+    return tag + struct.pack("<I", len(payload) if size is None else size) + payload + pad
+
+
+def samples(sectors, extra=0):
+    """Sound, silence, a DC offset, then sound again: something for every step."""
+    out = bytearray()
+    for s in range(sectors):
+        for f in range(588):
+            if s % 4 == 0:
+                l, r = (9000, -9000) if f % 14 < 7 else (-9000, 9000)
+            elif s % 4 == 1:
+                l, r = 0, 0
+            elif s % 4 == 2:
+                l, r = 300, 300
+            else:
+                l, r = 32767 - f, -32768 + f
+            out += le16(l) + le16(r)
+    out += bytes((i * 37) & 0xFF for i in range(extra))
+    return bytes(out)
+
+
+def config(informat=0, outformat=0, how=0, quiet=True, swap=False, mono=False, scale_mode=0,
+           silence=0, verbose=False, scale=0, fadein=0, fadeout=0, style=0, ss=0, es=0,
+           thresh=2, delay=2, cuts=None, free_cuts=False, last_zero=False):
+    """The 12 option bytes of the input target (see input_target.cpp)."""
+    c = [0] * 12
+    c[0] = informat | outformat << 2 | how << 4 | (0x80 if quiet else 0)
+    c[1] = (swap | mono << 1 | scale_mode << 2 | silence << 4 | verbose << 6)
+    c[2] = scale & 0xFF
+    c[3] = fadein | fadeout << 3 | style << 6
+    c[4] = ss | es << 2 | thresh << 4
+    c[5] = (delay - 1) & 7
+    if cuts:
+        c[5] |= 0x80 | (len(cuts) - 2) << 3 | (0x40 if free_cuts else 0)
+        if free_cuts:
+            for i, v in enumerate(cuts):
+                c[6 + i] = v & 0xFF
+        else:
+            c[6] = cuts[0]
+            for i in range(1, len(cuts)):
+                c[6 + i] = cuts[i] - cuts[i - 1]
+    c[11] = 1 if last_zero else 0
+    return bytes(c)
+
+
+WAV = 0
+CDR = 1
+RAW_BIG = 2
+RAW_LITTLE = 3
+TO_CDR = 0
+TO_WAV = 1
+TO_RAW_BIG = 2
+TO_RAW_LITTLE = 3
+NAMED = 0
+REDIRECTED = 1
+PIPED = 2
+
+PCM = samples(2, 100)
+CANONICAL = riff([wav_fmt(), chunk(b"data", PCM)])
+INPUT = {
+    "wav_canonical_to_cdr": config() + CANONICAL,
+    "wav_canonical_pipe_to_wav": config(outformat=TO_WAV, how=PIPED, quiet=False) + CANONICAL,
+    "wav_list_chunk": config(outformat=TO_RAW_LITTLE, how=REDIRECTED)
+    + riff([wav_fmt(), chunk(b"LIST", b"INFOISFT\x0e\0\0\0Lavf59.27.100\0"), chunk(b"data", PCM)]),
+    "wav_extensible": config(how=PIPED)
+    + riff([wav_fmt(tag=0xFFFE, extra=struct.pack("<HHI", 22, 16, 3) + b"\1\0\0\0\0\0\x10\0\x80\0\0\xaa\0\x38\x9b\x71"),
+            chunk(b"data", PCM)]),
+    "wav_chunk_after_data": config(outformat=TO_WAV, swap=True)
+    + riff([wav_fmt(), chunk(b"data", PCM[:4000]), chunk(b"id3 ", b"junk" * 10)]),
+    "wav_data_size_zero": config(how=REDIRECTED) + riff([wav_fmt(), chunk(b"data", PCM, size=0)]),
+    "wav_data_size_unknown": config(how=PIPED, outformat=TO_RAW_BIG)
+    + riff([wav_fmt(), chunk(b"data", PCM, size=0xFFFFFFFF)]),
+    "wav_data_size_odd": config(outformat=TO_WAV) + riff([wav_fmt(), chunk(b"data", PCM[:2001])]),
+    "wav_odd_chunk_before_data": config(how=PIPED)
+    + riff([wav_fmt(), chunk(b"junk", b"abc"), chunk(b"data", PCM[:3000])]),
+    "wav_no_fmt_chunk": config() + riff([chunk(b"data", PCM[:1000])]),
+    "wav_mono_8bit_float": config(quiet=False)
+    + riff([wav_fmt(tag=3, channels=1, bits=8, rate=48000), chunk(b"data", PCM[:500])]),
+    "wav_header_cut_short": config() + CANONICAL[:20],
+    "wav_header_cut_before_size": config(how=PIPED) + CANONICAL[:40],
+    "wav_not_riff": config(how=REDIRECTED) + b"XXXX" + CANONICAL[4:] ,
+    "wav_not_riff_short": config() + b"\0" * 30,
+    "raw_odd_length_fades": config(informat=RAW_BIG, outformat=TO_CDR, fadein=1, fadeout=2)
+    + PCM[:5003],
+    "raw_little_scaled_mono": config(informat=RAW_LITTLE, outformat=TO_WAV, mono=True, scale_mode=1,
+                                     scale=-40) + PCM,
+    "cdr_fscale_swap_pipe": config(informat=CDR, outformat=TO_RAW_LITTLE, how=PIPED, swap=True,
+                                   scale_mode=2, scale=40) + PCM[:2 * SECTOR],
+    "cdr_tiny": config(informat=CDR, outformat=TO_WAV, how=REDIRECTED) + b"\1\2\3\4\5",
+    "raw_empty_silences": config(informat=RAW_BIG, ss=1, es=2, style=2),
+    "silencecuts": config(silence=1, thresh=1, delay=1) + riff([wav_fmt(), chunk(b"data", samples(3, 8))]),
+    "silenceinfo_verbose_pipe": config(how=PIPED, silence=2, verbose=True, thresh=3, delay=2)
+    + riff([wav_fmt(), chunk(b"data", samples(3))]),
+    "silencecuts_verbose_threshold_zero": config(informat=RAW_LITTLE, silence=1, verbose=True,
+                                                 thresh=0) + samples(3),
+    "cuts_ascending_wav": config(outformat=TO_WAV, cuts=[0, 1, 1, 2], ss=1, fadein=1, fadeout=1)
+    + riff([wav_fmt(), chunk(b"data", samples(2, 40))]),
+    "cuts_from_end_cdr": config(informat=CDR, cuts=[-2, -1, 0], free_cuts=True)
+    + samples(2, 1000),
+    "cuts_pipe_negative": config(how=PIPED, cuts=[-1, 0], free_cuts=True) + CANONICAL,
+    "cuts_last_zero_silenceinfo": config(silence=2, cuts=[1, 2], last_zero=True)
+    + riff([wav_fmt(), chunk(b"data", samples(3))]),
+    "pipe_fadeout_refused": config(how=PIPED, fadeout=1, style=1) + CANONICAL,
+}
+
+
+def write(target, seeds, encode):
+    directory = os.path.join(HERE, "corpus", target)
+    shutil.rmtree(directory, ignore_errors=True)
+    os.makedirs(directory)
+    for name, value in seeds.items():
+        with open(os.path.join(directory, name), "wb") as f:
+            f.write(encode(value))
+
+
+write("cmdline", CMDLINE, lambda args: "\n".join(args).encode())
+write("input", INPUT, lambda data: data)
