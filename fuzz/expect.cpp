@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <utility>
 
 #include "sandbox.h"
 
@@ -83,17 +84,28 @@ void check_wav_header(const std::string& name, const std::string& data, bool fin
 
 }  // namespace
 
+void check_audio(const std::string& name, const std::string& data, std::size_t header,
+                 const std::string& want)
+{
+    if (data.size() != header + want.size())
+        fail("%s: %zu bytes, expected %zu", name.c_str(), data.size(), header + want.size());
+    for (std::size_t i = 0; i < want.size(); ++i)
+        if (data[header + i] != want[i])
+            fail("%s: byte %zu is 0x%02x, expected 0x%02x", name.c_str(), header + i,
+                 static_cast<unsigned char>(data[header + i]), static_cast<unsigned char>(want[i]));
+}
+
 input_samples samples_in(const std::string& input, int informat)
 {
     if (informat != fmt_wav)
-        return {false, static_cast<long>(input.size())};
+        return {false, static_cast<long>(input.size()), 0};
     const std::size_t n = input.size();
     if (n < 12)
         return {true, 0};
     if (std::memcmp(input.data(), "RIFF", 4) != 0 || std::memcmp(input.data() + 8, "WAVE", 4) != 0) {
         if (n < 44)
             return {true, 0};
-        return {false, static_cast<long>(n - 44)};
+        return {false, static_cast<long>(n - 44), 44};
     }
     std::size_t at = 12;
     for (;;) {
@@ -104,9 +116,10 @@ input_samples samples_in(const std::string& input, int informat)
         at += 8;
         if (is_data) {
             const long remaining = static_cast<long>(n - at);
+            const long offset = static_cast<long>(at);
             if (size == 0 || size == 0xFFFFFFFFu)
-                return {false, remaining};
-            return {false, static_cast<long>(size) < remaining ? static_cast<long>(size) : remaining};
+                return {false, remaining, offset};
+            return {false, static_cast<long>(size) < remaining ? static_cast<long>(size) : remaining, offset};
         }
         const unsigned long padded = static_cast<unsigned long>(size) + (size & 1u);
         if (padded > n - at)
@@ -153,8 +166,38 @@ cut_outcome cut_tracks(const std::vector<long>& cuts, bool sized, long sample_by
         long bytes = 0;
         for (long j = at[i - 1]; j < at[i] && j < chunks; ++j)
             bytes += chunk_bytes(j);
-        out.track_audio.push_back(bytes);
+        out.tracks.push_back({at[i - 1] * sector, at[i - 1] * sector + bytes});
     }
+    return out;
+}
+
+bool audio_is_plain(const settings_record& s)
+{
+    return s.iscale == 100 && s.fscale == 1.0f && s.monostereo == 0 && s.fadein == 0 && s.fadeout == 0 &&
+           s.silencecuts == 0;
+}
+
+std::string expected_audio(const std::string& input, const input_samples& in, long from, long to,
+                           const settings_record& s)
+{
+    std::string out(static_cast<std::size_t>(s.startsilence), '\0');
+    const bool swap_bytes = (s.in_little != 0) != (s.out_little != 0);
+    for (long at = from; at + 4 <= to; at += 4) {
+        char frame[4];
+        std::memcpy(frame, input.data() + in.offset + at, 4);
+        if (swap_bytes) {
+            std::swap(frame[0], frame[1]);
+            std::swap(frame[2], frame[3]);
+        }
+        if (s.swapchannels) {
+            std::swap(frame[0], frame[2]);
+            std::swap(frame[1], frame[3]);
+        }
+        out.append(frame, 4);
+    }
+    out.append(static_cast<std::size_t>(s.endsilence), '\0');
+    if (s.outformat == fmt_cdr && out.size() % sector != 0)
+        out.append(sector - out.size() % sector, '\0');
     return out;
 }
 
@@ -314,6 +357,9 @@ void check_outputs(const settings_record& s, int status, const std::string* inpu
             if (size != want)
                 fail("%s: %ld bytes from %ld sample bytes, expected %ld", name.c_str(), size, in.bytes,
                      want);
+            if (audio_is_plain(s))
+                check_audio(name, data, s.outformat == fmt_wav ? 44 : 0,
+                            expected_audio(*input, in, 0, in.bytes - in.bytes % 4, s));
         } else if (s.silenceinfo == 0 && s.verbose == 0) {
             check_cut_lines(name, data, in.bytes / sector + 1);
         }

@@ -15,6 +15,7 @@ namespace fuzz {
 struct input_samples {
     bool header_eof = false;
     long bytes = 0;
+    long offset = 0;  // where they start
 };
 
 /// Wav input is walked chunk by chunk after "RIFF", size, "WAVE"; anything
@@ -37,10 +38,28 @@ long single_output_size(long sample_bytes, int outformat, long startsilence, lon
 /// of each track that is opened. A negative number counts back from the end of
 /// a sized input, a last 0 is the end of the input.
 struct cut_outcome {
+    struct range {
+        long from;  // first sample byte of the track
+        long to;    // byte after its last, whole frames
+    };
     bool refused = false;
-    std::vector<long> track_audio;
+    std::vector<range> tracks;
 };
 cut_outcome cut_tracks(const std::vector<long>& cuts, bool sized, long sample_bytes);
+
+/// True when the chain only converts byte order and perhaps swaps channels:
+/// no scaling, no mono, no fades, no silence mode.
+bool audio_is_plain(const settings_record& s);
+
+/// The bytes after any wav header of an output that holds the input's sample
+/// bytes [from, to) under plain settings: the start silence, the samples in
+/// the output's order, the end silence, cdr padding.
+std::string expected_audio(const std::string& input, const input_samples& in, long from, long to,
+                           const settings_record& s);
+
+/// Fails unless `data` holds `want` after `header` bytes.
+void check_audio(const std::string& name, const std::string& data, std::size_t header,
+                 const std::string& want);
 
 /// Checks the files a run left in the scratch directory (all but `keep`) and
 /// its messages against what the status and settings allow. `input` is the

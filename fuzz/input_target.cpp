@@ -191,19 +191,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     if (status == 0 && plan.cutting) {
         const std::vector<std::string> outputs = fuzz::list_sandbox(keep);
-        if (outputs.size() != cuts.track_audio.size())
-            fuzz::fail("%zu tracks written, expected %zu", outputs.size(), cuts.track_audio.size());
+        if (outputs.size() != cuts.tracks.size())
+            fuzz::fail("%zu tracks written, expected %zu", outputs.size(), cuts.tracks.size());
         for (std::size_t i = 0; i < outputs.size() && s.silencecuts == 0; ++i) {
             char name[32];
             std::snprintf(name, sizeof name, "out.%02zu", i + 1);
-            const long written = static_cast<long>(fuzz::read_file(name).size());
-            const long expected =
-                fuzz::output_size(cuts.track_audio[i], s.outformat, s.startsilence, s.endsilence);
-            if (written != expected)
-                fuzz::fail("%s: %ld bytes, expected %ld (%ld audio bytes)", name, written, expected,
-                           cuts.track_audio[i]);
+            const std::string written = fuzz::read_file(name);
+            const fuzz::cut_outcome::range track = cuts.tracks[i];
+            const long expected = fuzz::output_size(track.to - track.from, s.outformat, s.startsilence,
+                                                    s.endsilence);
+            if (static_cast<long>(written.size()) != expected)
+                fuzz::fail("%s: %zu bytes, expected %ld (sample bytes %ld to %ld)", name, written.size(),
+                           expected, track.from, track.to);
+            if (fuzz::audio_is_plain(s))
+                fuzz::check_audio(name, written, s.outformat == fmt_wav ? 44 : 0,
+                                  fuzz::expected_audio(input, samples, track.from, track.to, s));
         }
     }
+
     fuzz::check_outputs(s, status, &input, sized, keep);
     return 0;
 }
