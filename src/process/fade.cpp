@@ -24,12 +24,20 @@ double chunk_gain(process_info& pinfo, fade_state& fades)
 }
 
 template <bool Little>
-void scale_by(unsigned char* samples, std::uint32_t count, double gain)
+[[gnu::always_inline]] inline void scale_by(unsigned char* samples, std::uint32_t count, double gain)
 {
     // The gain lies strictly between 0 and 1, so the product always fits;
     // the conversion truncates toward zero.
     transform_samples<Little, Little>(samples, count,
                                       [gain](std::int16_t v) { return static_cast<std::int32_t>(v * gain); });
+}
+
+SAMPLE_LOOP_CLONES void fade_chunk(unsigned char* samples, std::uint32_t count, double gain, bool little)
+{
+    if (little)
+        scale_by<true>(samples, count, gain);
+    else
+        scale_by<false>(samples, count, gain);
 }
 
 }  // namespace
@@ -46,8 +54,5 @@ void apply_fades(unsigned char* samples, process_info& pinfo, fade_state& fades)
     if (fades.fadein_total == 0 && fades.fadeout_total == 0)
         return;
     const double gain = chunk_gain(pinfo, fades);
-    if (pinfo.host_little != 0)
-        scale_by<true>(samples, pinfo.n_in / 2, gain);
-    else
-        scale_by<false>(samples, pinfo.n_in / 2, gain);
+    fade_chunk(samples, pinfo.n_in / 2, gain, pinfo.host_little != 0);
 }

@@ -15,7 +15,7 @@ inline void mean_frame(unsigned char* p)
 }
 
 template <bool Little>
-void mean_frames(unsigned char* samples, std::uint32_t frames)
+[[gnu::always_inline]] inline void mean_frames(unsigned char* samples, std::uint32_t frames)
 {
     // Blocks of a fixed length, which the compiler vectorises.
     constexpr std::size_t block = 8;
@@ -28,13 +28,18 @@ void mean_frames(unsigned char* samples, std::uint32_t frames)
         mean_frame<Little>(samples + 4 * i);
 }
 
+SAMPLE_LOOP_CLONES void mono_chunk(unsigned char* samples, std::uint32_t frames, bool little)
+{
+    if (little)
+        mean_frames<true>(samples, frames);
+    else
+        mean_frames<false>(samples, frames);
+}
+
 }  // namespace
 
 void to_mono_and_back(unsigned char* samples, process_info& pinfo)
 {
     PROCESS_CHECK_N_IN(pinfo, 0x3);
-    if (pinfo.host_little != 0)
-        mean_frames<true>(samples, pinfo.n_in / 4);
-    else
-        mean_frames<false>(samples, pinfo.n_in / 4);
+    mono_chunk(samples, pinfo.n_in / 4, pinfo.host_little != 0);
 }

@@ -15,6 +15,15 @@ static_assert(std::endian::native == std::endian::little ||
 
 inline constexpr bool machine_little = std::endian::native == std::endian::little;
 
+// A sample loop marked so is compiled twice, for any x86-64 and for one with
+// AVX2, and the loader picks one. Only on functions local to one source file:
+// g++ and clang disagree on clones called from another file.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(TRACKSAW_NO_CLONES)
+#define SAMPLE_LOOP_CLONES [[gnu::target_clones("default", "avx2")]]
+#else
+#define SAMPLE_LOOP_CLONES
+#endif
+
 inline std::uint16_t exchange_bytes(std::uint16_t v)
 {
     return static_cast<std::uint16_t>((v << 8) | (v >> 8));

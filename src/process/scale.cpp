@@ -9,7 +9,7 @@ namespace {
 // is the byte-order conversion: each of the four order combinations gets its
 // own loop, chosen once per chunk, with no test of byte order in its body.
 template <typename Scale>
-void scale_chunk(unsigned char* samples, const process_info& pinfo, Scale scale)
+[[gnu::always_inline]] inline void scale_chunk(unsigned char* samples, const process_info& pinfo, Scale scale)
 {
     const std::uint32_t count = pinfo.n_in / 2;
     const bool in_little = pinfo.in_little != 0;
@@ -24,11 +24,8 @@ void scale_chunk(unsigned char* samples, const process_info& pinfo, Scale scale)
         transform_samples<false, false>(samples, count, scale);
 }
 
-}  // namespace
-
-void scale_int(unsigned char* samples, process_info& pinfo)
+SAMPLE_LOOP_CLONES void scale_int_chunk(unsigned char* samples, const process_info& pinfo)
 {
-    PROCESS_CHECK_N_IN(pinfo, 0x1);
     const std::int32_t percent = pinfo.iscale;
     scale_chunk(samples, pinfo, [percent](std::int16_t v) {
         // Both factors are 16-bit, so the product fits; the division
@@ -38,17 +35,30 @@ void scale_int(unsigned char* samples, process_info& pinfo)
     });
 }
 
+SAMPLE_LOOP_CLONES void scale_float_chunk(unsigned char* samples, const process_info& pinfo)
+{
+    // The factor keeps its single precision; in double the product is exact.
+    // Beyond 40000 every sample but 0 saturates anyway; the limit keeps each
+    // product within an int32, so the loop saturates in integers.
+    double factor = pinfo.fscale;
+    factor = factor < 40000.0 ? factor : 40000.0;  // a NaN becomes 40000
+    factor = factor > -40000.0 ? factor : -40000.0;
+    scale_chunk(samples, pinfo, [factor](std::int16_t v) {
+        const auto q = static_cast<std::int32_t>(v * factor);  // truncates toward zero
+        return q > 32767 ? 32767 : q < -32768 ? -32768 : q;
+    });
+}
+
+}  // namespace
+
+void scale_int(unsigned char* samples, process_info& pinfo)
+{
+    PROCESS_CHECK_N_IN(pinfo, 0x1);
+    scale_int_chunk(samples, pinfo);
+}
+
 void scale_float(unsigned char* samples, process_info& pinfo)
 {
     PROCESS_CHECK_N_IN(pinfo, 0x1);
-    // The factor keeps its single precision; in double the product is exact.
-    const double factor = pinfo.fscale;
-    scale_chunk(samples, pinfo, [factor](std::int16_t v) {
-        double x = static_cast<double>(v) * factor;
-        // Saturating before the conversion gives the same result as after it
-        // and leaves no factor a conversion out of range (a NaN gives 32767).
-        x = x < 32767.0 ? x : 32767.0;
-        x = x > -32768.0 ? x : -32768.0;
-        return static_cast<std::int32_t>(x);  // truncates toward zero
-    });
+    scale_float_chunk(samples, pinfo);
 }

@@ -3,23 +3,59 @@
 #include <cstdio>
 #include <cstring>
 
+#include "process/sample_order.h"
+
 namespace {
 
-// 64-bit sums give the same results as 32-bit ones for a sector's 1176
-// samples and cannot overflow for any count.
+// 32-bit sums over blocks short enough that they cannot overflow vectorise;
+// the 64-bit totals hold any count.
 template <class Sample>
-unsigned mean_abs_deviation(std::uint32_t count, Sample sample)
+[[gnu::always_inline]] inline unsigned mean_abs_deviation(std::uint32_t count, Sample sample)
 {
+    constexpr std::uint32_t block = 32768;
+    // Counted down, so that a count near 2^32 cannot wrap the block start.
+    const auto blocks = [count](auto&& each) {
+        for (std::uint32_t b = 0, left = count; left > 0;) {
+            const std::uint32_t n = left < block ? left : block;
+            each(b, b + n);
+            b += n;
+            left -= n;
+        }
+    };
     std::int64_t sum = 0;
-    for (std::uint32_t i = 0; i < count; ++i)
-        sum += sample(i);
-    const std::int64_t mean = sum / static_cast<std::int64_t>(count);
+    blocks([&](std::uint32_t from, std::uint32_t to) {
+        std::int32_t part = 0;
+        for (std::uint32_t i = from; i < to; ++i)
+            part += sample(i);
+        sum += part;
+    });
+    // The mean of 16-bit samples is a 16-bit value, each deviation at most 65535.
+    const auto mean = static_cast<std::int32_t>(sum / static_cast<std::int64_t>(count));
     std::uint64_t deviation = 0;
-    for (std::uint32_t i = 0; i < count; ++i) {
-        const std::int64_t d = sample(i) - mean;
-        deviation += static_cast<std::uint64_t>(d < 0 ? -d : d);
-    }
+    blocks([&](std::uint32_t from, std::uint32_t to) {
+        std::uint32_t part = 0;
+        for (std::uint32_t i = from; i < to; ++i) {
+            const std::int32_t d = sample(i) - mean;
+            part += static_cast<std::uint32_t>(d < 0 ? -d : d);
+        }
+        deviation += part;
+    });
     return static_cast<unsigned>(deviation / count);
+}
+
+SAMPLE_LOOP_CLONES unsigned deviation_of_samples(const std::int16_t* samples, std::uint32_t count)
+{
+    return mean_abs_deviation(count, [samples](std::uint32_t i) { return std::int32_t{samples[i]}; });
+}
+
+// The buffer is bytes: each sample is copied out, which needs no alignment.
+SAMPLE_LOOP_CLONES unsigned deviation_of_bytes(const unsigned char* buffer, std::uint32_t count)
+{
+    return mean_abs_deviation(count, [buffer](std::uint32_t i) {
+        std::int16_t v;
+        std::memcpy(&v, buffer + 2 * static_cast<std::size_t>(i), 2);
+        return std::int32_t{v};
+    });
 }
 
 }  // namespace
@@ -28,7 +64,7 @@ unsigned silence_value(const std::int16_t* samples, std::uint32_t count)
 {
     if (count == 0)
         return 0;
-    return mean_abs_deviation(count, [samples](std::uint32_t i) { return std::int64_t{samples[i]}; });
+    return deviation_of_samples(samples, count);
 }
 
 int silence_test(unsigned char* buffer, const process_info& pinfo)
@@ -48,7 +84,7 @@ int silence_test(unsigned char* buffer, const process_info& pinfo)
             if (sample(i) != 0)
                 silent = 0;
     } else {
-        const unsigned value = mean_abs_deviation(count, sample);
+        const unsigned value = deviation_of_bytes(buffer, count);
         silent = value < pinfo.silencethresh ? 1 : 0;
         if (pinfo.verbose) {
             std::snprintf(reinterpret_cast<char*>(buffer), 16, "S%hu ", static_cast<unsigned short>(value));
