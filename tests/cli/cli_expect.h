@@ -7,6 +7,7 @@
 #include <bit>
 #include <cstddef>
 #include <string>
+#include <vector>
 
 inline const std::string usage_hint = "Use -h or -u or --usage for usage, or --help for more help\n";
 
@@ -97,4 +98,13 @@ inline testing::AssertionResult same_bytes(const std::string& got, const std::st
         ++at;
     return testing::AssertionFailure() << "got " << got.size() << " bytes, expected " << expected.size()
                                        << ", first difference at byte " << at;
+}
+
+/// An argument vector shown in a test trace: [a][b][c].
+inline std::string joined(const std::vector<std::string>& args)
+{
+    std::string s;
+    for (const std::string& a : args)
+        s += "[" + a + "]";
+    return s;
 }

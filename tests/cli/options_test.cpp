@@ -11,14 +11,6 @@ namespace {
 
 using args_t = std::vector<std::string>;
 
-std::string joined(const args_t& args)
-{
-    std::string s;
-    for (const std::string& a : args)
-        s += "[" + a + "]";
-    return s;
-}
-
 // One sector of wav on a redirected regular file, audio to a regular file:
 // every input format can read it and every output format can be written.
 cli_result run_on_wav(const args_t& args)

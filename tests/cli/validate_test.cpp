@@ -11,14 +11,6 @@ namespace {
 
 using args_t = std::vector<std::string>;
 
-std::string joined(const args_t& args)
-{
-    std::string s;
-    for (const std::string& a : args)
-        s += "[" + a + "]";
-    return s;
-}
-
 const std::string negative_warning =
     "Scale factor is negative. Will proceed and assume you know what you are doing.\n";
 const std::string both_warning = "Both integer and float scale given - float scale ignored.\n";

@@ -11,17 +11,6 @@ namespace {
 
 constexpr long sector = 2352;
 
-std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b)
-{
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
-std::string zeros(long n)
-{
-    return std::string(static_cast<std::size_t>(n), '\0');
-}
-
 // A sample layout and the options that select it for input and for output.
 struct layout {
     const char* name;

@@ -13,17 +13,6 @@ namespace {
 
 constexpr long sector = 2352;
 
-std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b)
-{
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
-std::string zeros(long n)
-{
-    return std::string(static_cast<std::size_t>(n), '\0');
-}
-
 // Bytes [from, to) sectors of `input`, cut short at its end.
 std::string sectors_of(const std::string& input, long from, long to)
 {

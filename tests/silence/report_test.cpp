@@ -10,6 +10,7 @@
 namespace {
 
 using silence_fixtures::interval_row;
+using silence_fixtures::worked_table;
 
 // One chunk's detector text and the whole sectors read once it was read.
 struct chunk {
@@ -28,21 +29,6 @@ std::string report(silence_report& r, const std::vector<chunk>& chunks, const ch
     }
     return all;
 }
-
-const char* const worked_table =
-    "(stdin):\n"
-    " AUDIO         0 b,      0 C,    0 s, 00:00.00 min\n"
-    "  DIFF     21168 b,      9 C,    0 s, 00:00.12 min\n"
-    "   -->     21168 b,      9 C,    0 s, 00:00.12 min\n"
-    "\n"
-    " silnc     21168 b,      9 C,    0 s, 00:00.12 min\n"
-    "  DIFF      2352 b,      1 C,    0 s, 00:00.01 min\n"
-    "   -->     23520 b,     10 C,    0 s, 00:00.13 min\n"
-    "\n"
-    " AUDIO     23520 b,     10 C,    0 s, 00:00.13 min\n"
-    "  DIFF     16464 b,      7 C,    0 s, 00:00.09 min\n"
-    "   -->     39984 b,     17 C,    0 s, 00:00.22 min\n"
-    "\n";
 
 TEST(AppendIntervalRow, BlockOfThreeLines)
 {

@@ -55,4 +55,21 @@ inline std::string interval_row(unsigned long start, unsigned long end, bool sou
            line("   -->", end) + "\n";
 }
 
+/// The information table of 17 sectors read from standard input with delay 3:
+/// sound 2-5 and 13-14, silence elsewhere.
+inline const char* const worked_table =
+    "(stdin):\n"
+    " AUDIO         0 b,      0 C,    0 s, 00:00.00 min\n"
+    "  DIFF     21168 b,      9 C,    0 s, 00:00.12 min\n"
+    "   -->     21168 b,      9 C,    0 s, 00:00.12 min\n"
+    "\n"
+    " silnc     21168 b,      9 C,    0 s, 00:00.12 min\n"
+    "  DIFF      2352 b,      1 C,    0 s, 00:00.01 min\n"
+    "   -->     23520 b,     10 C,    0 s, 00:00.13 min\n"
+    "\n"
+    " AUDIO     23520 b,     10 C,    0 s, 00:00.13 min\n"
+    "  DIFF     16464 b,      7 C,    0 s, 00:00.09 min\n"
+    "   -->     39984 b,     17 C,    0 s, 00:00.22 min\n"
+    "\n";
+
 }  // namespace silence_fixtures

@@ -7,6 +7,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 /// Minutes, seconds and hundredths of a byte count of CD audio.
 inline std::string cd_time(unsigned long bytes)
@@ -115,3 +116,16 @@ inline std::string sized_input(long bytes)
 }
 
 inline const std::string unsized_input = "not sizeable/seekable (reading pipe?)";
+
+/// Arguments joined: {"-w", "x"} + {"--cut", "1", "2"}.
+inline std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+/// n zero bytes: silence, padding.
+inline std::string zeros(long n)
+{
+    return std::string(static_cast<std::size_t>(n), '\0');
+}
