@@ -14,7 +14,7 @@
 static_assert(sizeof(long) >= 8, "counts need 64 bits");
 
 /// The state of one conversion. Every run-long record lives here, so that
-/// `run = run_state{}` starts a new one.
+/// `rs = run_state{}` starts a new one.
 struct run_state {
     std::FILE* msg_stream = nullptr;
     long insize = -1;               // sample bytes of the input, -1: unknown
