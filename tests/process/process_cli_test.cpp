@@ -7,26 +7,11 @@
 
 #include "support/audio_fixtures.h"
 #include "support/cli_run.h"
+#include "support/sample_layouts.h"
 
 namespace {
 
 constexpr std::size_t sector = 2352;
-
-// One of the four sample layouts, with the options that select it.
-struct layout {
-    const char* name;
-    std::vector<std::string> in_args;
-    std::vector<std::string> out_args;
-    bool little;
-    bool wav;
-};
-
-const layout layouts[] = {
-    {"wav", {"--inwav"}, {"--towav"}, true, true},
-    {"cdr", {"--incdr"}, {"--tocdr"}, false, false},
-    {"raw big", {"--inraw"}, {"--toraw"}, false, false},
-    {"raw little", {"--inraw", "-i"}, {"--toraw", "-o"}, true, false},
-};
 
 std::string encode(const layout& l, const std::vector<int>& v)
 {

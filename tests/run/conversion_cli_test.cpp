@@ -5,28 +5,12 @@
 
 #include "support/audio_fixtures.h"
 #include "support/cli_run.h"
+#include "support/sample_layouts.h"
 #include "support/run_messages.h"
 
 namespace {
 
 constexpr long sector = 2352;
-
-// A sample layout and the options that select it for input and for output.
-struct layout {
-    const char* name;
-    std::vector<std::string> in_args;
-    std::vector<std::string> out_args;
-    bool little;
-    bool wav;
-    bool cdr;
-};
-
-const layout layouts[] = {
-    {"wav", {"--inwav"}, {"--towav"}, true, true, false},
-    {"cdr", {"--incdr"}, {"--tocdr"}, false, false, true},
-    {"raw big", {"--inraw"}, {"--toraw"}, false, false, false},
-    {"raw little", {"--inraw", "-i"}, {"--toraw", "-o"}, true, false, false},
-};
 
 // Little-endian sample bytes in the layout's order (headerless).
 std::string in_order(const layout& l, const std::string& le)
