@@ -8,19 +8,20 @@
 #include <cstring>
 #include <string>
 
-#include "cli/driver.h"
-#include "cli/settings.h"
+#include "base/cd.h"
+#include "base/records.h"
+#include "base/sample_order.h"
+#include "base/settings.h"
 #include "process/fade.h"
 #include "process/mono.h"
 #include "process/process.h"
 #include "process/scale.h"
-#include "run/run_state.h"
 #include "silence/detect.h"
 #include "silence/report.h"
 
 namespace {
 
-constexpr std::uint32_t sector = 2352;
+constexpr std::uint32_t sector = sector_bytes;
 
 // Two sectors, as the sector loop has; the first holds noise at a moderate
 // level, so no scale saturates and every branch goes the usual way.
@@ -45,7 +46,7 @@ process_info make_pinfo(int in_little, int out_little)
     s.in_little = in_little;
     s.out_little = out_little;
     process_info pinfo;
-    init_process_info(pinfo, s, host_is_little());
+    init_process_info(pinfo, s);
     pinfo.n_in = sector;
     return pinfo;
 }
@@ -119,7 +120,7 @@ BENCHMARK(BM_scale_float)->ArgNames({"in_little", "out_little"})->ArgsProduct({{
 
 void BM_to_host_order_swap(benchmark::State& state)
 {
-    run_step(state, make_pinfo(!host_is_little(), !host_is_little()), to_host_order);
+    run_step(state, make_pinfo(!machine_little, !machine_little), to_host_order);
 }
 BENCHMARK(BM_to_host_order_swap);
 
@@ -195,7 +196,7 @@ void BM_process_chunk(benchmark::State& state)
 {
     const auto which = static_cast<chain_case>(state.range(0));
     state.SetLabel(chain_names[which]);
-    process_info pinfo = make_pinfo(which == cdr_to_cdr ? 0 : 1, which == silencecuts ? host_is_little() : 0);
+    process_info pinfo = make_pinfo(which == cdr_to_cdr ? 0 : 1, which == silencecuts ? machine_little : 0);
     switch (which) {
     case iscale_50: pinfo.iscale = 50; break;
     case fscale_07: pinfo.fscale = 0.7f; break;
@@ -206,11 +207,12 @@ void BM_process_chunk(benchmark::State& state)
     case wav_to_cdr:
     case cdr_to_cdr: break;
     }
-    rs = run_state{};
+    fade_state fades;
+    silence_detector detector;
     sector_buffer buf;
     for (auto _ : state) {
         pinfo.n_in = sector;
-        process_chunk(buf.bytes, pinfo);
+        process_chunk(buf.bytes, pinfo, fades, detector);
         benchmark::DoNotOptimize(buf.bytes);
         benchmark::ClobberMemory();
     }

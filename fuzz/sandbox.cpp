@@ -16,10 +16,10 @@
 #include <cstring>
 #include <utility>
 
+#include "base/error.h"
+#include "base/run_state.h"
 #include "cli/driver.h"
-#include "cli/error.h"
 #include "cli/options.h"
-#include "run/run_state.h"
 
 // Present when a sanitizer runtime is linked in: its reports must reach the
 // real standard error while the program's own goes to the log.

@@ -7,10 +7,10 @@
 #include <cstring>
 #include <string>
 
-#include "audio/wav_header.h"
-#include "cli/error.h"
-#include "cli/settings.h"
-#include "run/run_state.h"
+#include "audio/wav_format.h"
+#include "base/error.h"
+#include "base/run_state.h"
+#include "base/settings.h"
 
 namespace {
 
@@ -73,21 +73,23 @@ long measure(std::FILE* f, int informat)
     return after_header;
 }
 
-bool same_file(std::FILE* a, std::FILE* b)
+bool stat_of(std::FILE* f, struct stat& st)
 {
-    struct stat sa {};
-    struct stat sb {};
-    if (fstat(fileno(a), &sa) != 0 || fstat(fileno(b), &sb) != 0)
-        return false;
-    return S_ISREG(sa.st_mode) && S_ISREG(sb.st_mode) && sa.st_dev == sb.st_dev &&
-           sa.st_ino == sb.st_ino;
+    return fstat(fileno(f), &st) == 0;
 }
 
-bool same_file(std::FILE* a, const char* name)
+bool stat_of(const char* name, struct stat& st)
+{
+    return stat(name, &st) == 0;
+}
+
+// Regular files only: two ends of one pipe or terminal may well be the same.
+template <class A, class B>
+bool same_file(const A& a, const B& b)
 {
     struct stat sa {};
     struct stat sb {};
-    if (fstat(fileno(a), &sa) != 0 || stat(name, &sb) != 0)
+    if (!stat_of(a, sa) || !stat_of(b, sb))
         return false;
     return S_ISREG(sa.st_mode) && S_ISREG(sb.st_mode) && sa.st_dev == sb.st_dev &&
            sa.st_ino == sb.st_ino;

@@ -1,143 +1,12 @@
 #include "audio/wav_header.h"
 
-#include <algorithm>
 #include <cerrno>
-#include <cstring>
+#include <cstdio>
 
 #include "audio/streams.h"
-#include "cli/driver.h"
-#include "cli/error.h"
-#include "run/run_state.h"
-
-const wav_header wav_template = {
-    {'R', 'I', 'F', 'F'}, 36, {'W', 'A', 'V', 'E'}, {'f', 'm', 't', ' '}, 16, 1, 2, 44100, 176400, 4,
-    16, {'d', 'a', 't', 'a'}, 0,
-};
-
-namespace {
-
-constexpr long canonical_header_bytes = 44;
-// Data sizes are 32-bit: from 4 GiB after the header on, the field cannot be right.
-constexpr long four_gib = 4294967296L;
-
-std::uint16_t le16(const unsigned char* p)
-{
-    return static_cast<std::uint16_t>(p[0] | p[1] << 8);
-}
-
-std::uint32_t le32(const unsigned char* p)
-{
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
-
-// Reads exactly n bytes (n may be 0), counting them into `consumed`.
-header_status read_exact(std::FILE* in, unsigned char* out, std::size_t n, long& consumed)
-{
-    errno = 0;
-    const std::size_t got = n == 0 ? 0 : std::fread(out, 1, n, in);
-    consumed += static_cast<long>(got);
-    if (got == n)
-        return header_status::ok;
-    return std::ferror(in) ? header_status::read_error : header_status::eof;
-}
-
-header_status skip_bytes(std::FILE* in, unsigned long n, long& consumed)
-{
-    unsigned char scratch[4096];
-    while (n > 0) {
-        const std::size_t step = n < sizeof scratch ? static_cast<std::size_t>(n) : sizeof scratch;
-        const header_status s = read_exact(in, scratch, step, consumed);
-        if (s != header_status::ok)
-            return s;
-        n -= step;
-    }
-    return header_status::ok;
-}
-
-void take_fmt(const unsigned char* payload, std::uint32_t size, wav_input_info& info)
-{
-    unsigned char field[40] = {};
-    std::memcpy(field, payload, size < sizeof field ? size : sizeof field);
-    info.has_fmt = true;
-    info.format_tag = le16(field + 0);
-    info.channels = le16(field + 2);
-    info.sample_rate = le32(field + 4);
-    info.bits_per_sample = le16(field + 14);
-    // An extensible header carrying integer PCM is plain PCM.
-    if (info.format_tag == 0xFFFE && size >= 26 && le16(field + 24) == 1)
-        info.format_tag = 1;
-}
-
-void trust_data_size(std::uint32_t data_size, long remaining, wav_input_info& info)
-{
-    info.data_bytes = -1;
-    if (data_size == 0 || data_size == wav_size_unknown)
-        return;
-    if (remaining >= 0 && remaining - info.header_bytes >= four_gib)
-        return;
-    info.data_bytes = static_cast<long>(data_size);
-}
-
-header_status scan_chunks(std::FILE* in, long remaining, wav_input_info& info, long& consumed)
-{
-    unsigned char chunk[8];
-    for (;;) {
-        const header_status s = read_exact(in, chunk, sizeof chunk, consumed);
-        if (s != header_status::ok)
-            return s;
-        const std::uint32_t size = le32(chunk + 4);
-        if (std::memcmp(chunk, "data", 4) == 0) {
-            info.header_bytes = consumed;
-            trust_data_size(size, remaining, info);
-            return header_status::ok;
-        }
-        // In 64 bits: an odd size of 0xFFFFFFFF must not wrap to 0.
-        const unsigned long padded = static_cast<unsigned long>(size) + (size & 1u);
-        if (std::memcmp(chunk, "fmt ", 4) == 0 && !info.has_fmt) {
-            unsigned char payload[40];
-            const std::size_t keep = padded < sizeof payload ? padded : sizeof payload;
-            header_status r = read_exact(in, payload, keep, consumed);
-            if (r == header_status::ok)
-                r = skip_bytes(in, padded - keep, consumed);
-            if (r != header_status::ok)
-                return r;
-            take_fmt(payload, size, info);
-            continue;
-        }
-        const header_status r = skip_bytes(in, padded, consumed);
-        if (r != header_status::ok)
-            return r;
-    }
-}
-
-}  // namespace
-
-header_status scan_wav_header(std::FILE* in, long remaining, wav_input_info& info)
-{
-    info = wav_input_info{};
-    long consumed = 0;
-    unsigned char head[canonical_header_bytes];
-    header_status s = read_exact(in, head, 12, consumed);
-    if (s != header_status::ok)
-        return s;
-    if (std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "WAVE", 4) == 0)
-        return scan_chunks(in, remaining, info, consumed);
-
-    // Not RIFF/WAVE: a fixed 44-byte header, read as such.
-    s = read_exact(in, head + 12, canonical_header_bytes - 12, consumed);
-    if (s != header_status::ok)
-        return s;
-    info.has_fmt = true;
-    info.format_tag = le16(head + 20);
-    info.channels = le16(head + 22);
-    info.sample_rate = le32(head + 24);
-    info.bits_per_sample = le16(head + 34);
-    info.header_bytes = canonical_header_bytes;
-    // Without the RIFF frame nothing says the size field means anything.
-    info.data_bytes = -1;
-    return header_status::ok;
-}
+#include "base/error.h"
+#include "base/run_state.h"
+#include "base/sample_order.h"
 
 void read_wav_header()
 {
@@ -149,45 +18,20 @@ void read_wav_header()
         errno = 0;
         error_exit(kind_stream, "EOF while reading wav header", nullptr);
     }
-    if (info.channels != 2 || info.sample_rate != 44100 || info.bits_per_sample != 16)
+    if (info.channels != cd_channels || info.sample_rate != cd_rate || info.bits_per_sample != cd_bits)
         msg("Can only handle wav data with: \n  2 channels, %li Hz sampling rate, 16 bits per "
             "sample\nI will ignore that this wav data is different, but expect garbled data.\n",
-            44100L);
+            cd_rate);
     if (info.has_fmt && info.format_tag != 1)
         msg("Ignoring unrecognised setting(s) in this wav header\n");
     if (info.data_bytes >= 0)
         limit_input(info.data_bytes);
 }
 
-bool make_wav_header(wav_header& header, unsigned long data_bytes)
-{
-    header = wav_template;
-    if (data_bytes > wav_size_unknown - 36) {
-        header.riff_size = wav_size_unknown;
-        header.data_size = wav_size_unknown;
-        return false;
-    }
-    header.riff_size = static_cast<std::uint32_t>(36 + data_bytes);
-    header.data_size = static_cast<std::uint32_t>(data_bytes);
-    return true;
-}
-
-void wav_header_bytes(const wav_header& header, int host_little, unsigned char out[44])
-{
-    std::memcpy(out, &header, 44);
-    if (host_little)
-        return;
-    // A big-endian host holds the numbers the other way round; the tags are bytes.
-    for (const int offset : {4, 16, 24, 28, 40})
-        std::reverse(out + offset, out + offset + 4);
-    for (const int offset : {20, 22, 32, 34})
-        std::reverse(out + offset, out + offset + 2);
-}
-
 void write_wav_header(const wav_header& header)
 {
-    unsigned char bytes[44];
-    wav_header_bytes(header, host_is_little(), bytes);
+    unsigned char bytes[canonical_wav_header_bytes];
+    wav_header_bytes(header, machine_little ? 1 : 0, bytes);
     flush_output();
     errno = 0;
     if (std::fseek(rs.out_stream, 0, SEEK_SET) != 0)
@@ -195,6 +39,6 @@ void write_wav_header(const wav_header& header)
     errno = 0;
     if (std::fwrite(bytes, 1, sizeof bytes, rs.out_stream) < sizeof bytes)
         error_exit(kind_stream, "writing wav header", nullptr);
-    if (rs.bytes_out < 44)
-        rs.bytes_out = 44;
+    if (rs.bytes_out < canonical_wav_header_bytes)
+        rs.bytes_out = canonical_wav_header_bytes;
 }

@@ -1,59 +1,10 @@
 #pragma once
 
-#include <cstdint>
-#include <cstdio>
-
-/// The 44-byte header this program writes, numbers in host order.
-struct wav_header {
-    char riff_tag[4];
-    std::uint32_t riff_size;
-    char wave_tag[4];
-    char fmt_tag[4];
-    std::uint32_t fmt_size;
-    std::uint16_t format_tag;
-    std::uint16_t channels;
-    std::uint32_t sample_rate;
-    std::uint32_t byte_rate;
-    std::uint16_t block_align;
-    std::uint16_t bits_per_sample;
-    char data_tag[4];
-    std::uint32_t data_size;
-};
-static_assert(sizeof(wav_header) == 44, "wav header must be packed as in the file");
-
-extern const wav_header wav_template;
-
-inline constexpr std::uint32_t wav_size_unknown = 0xFFFFFFFFu;
-
-/// What an input's header says, whatever its chunk layout.
-struct wav_input_info {
-    long header_bytes = 0;     // bytes before the first sample
-    long data_bytes = -1;      // trusted data size, -1: read to the end
-    unsigned format_tag = 0;
-    unsigned channels = 0;
-    unsigned sample_rate = 0;
-    unsigned bits_per_sample = 0;
-    bool has_fmt = false;
-};
-
-enum class header_status { ok, eof, read_error };
-
-/// Reads a wav header forward from `in`: chunk by chunk for RIFF/WAVE,
-/// otherwise 44 bytes. `remaining` is the number of bytes from the current
-/// position to the end, or -1 when unknown; it decides whether the data size
-/// can be trusted.
-header_status scan_wav_header(std::FILE* in, long remaining, wav_input_info& info);
+#include "audio/wav_format.h"
 
 /// Reads and checks the input's header, with its warnings; sets the input's
 /// data limit. Ends the program on a short or failed read.
 void read_wav_header();
-
-/// A header for `data_bytes` bytes of samples; sizes too large for the
-/// 32-bit fields become 0xFFFFFFFF. Returns false in that case.
-bool make_wav_header(wav_header& header, unsigned long data_bytes);
-
-/// The 44 bytes as stored in a file (little endian) from a host-order header.
-void wav_header_bytes(const wav_header& header, int host_little, unsigned char out[44]);
 
 /// Writes the header at the start of the current output.
 void write_wav_header(const wav_header& header);

@@ -4,26 +4,16 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdint>
 #include <cstdio>
-#include <cstring>
 
 #include "audio/streams.h"
-#include "cli/error.h"
+#include "base/error.h"
+#include "base/run_state.h"
+#include "base/settings.h"
 #include "cli/options.h"
-#include "cli/settings.h"
 #include "cli/settings_report.h"
 #include "cli/validate.h"
 #include "run/conversion.h"
-#include "run/run_state.h"
-
-int host_is_little()
-{
-    const std::uint16_t probe = 1;
-    unsigned char first = 0;
-    std::memcpy(&first, &probe, 1);
-    return first == 1 ? 1 : 0;
-}
 
 namespace {
 
@@ -43,25 +33,6 @@ void occupy(int fd, int flags)
     }
 }
 
-}  // namespace
-
-void occupy_closed_std_streams()
-{
-    // Lowest numbers first: open() returns the lowest free descriptor.
-    if (std_fd_closed(0)) {
-        std_streams.stdin_closed = true;
-        occupy(0, O_WRONLY);
-    }
-    if (std_fd_closed(1)) {
-        std_streams.stdout_closed = true;
-        occupy(1, O_RDONLY);
-    }
-    if (std_fd_closed(2)) {
-        std_streams.stderr_closed = true;
-        occupy(2, O_RDONLY);
-    }
-}
-
 void choose_msg_stream()
 {
     rs.msg_stream = stdout;
@@ -69,6 +40,19 @@ void choose_msg_stream()
         rs.msg_stream = stderr;
     if (settings.quiet)
         rs.msg_stream = open_bit_bucket();
+}
+
+}  // namespace
+
+void occupy_closed_std_streams()
+{
+    // Lowest numbers first: open() returns the lowest free descriptor.
+    if (std_fd_closed(0))
+        occupy(0, O_WRONLY);
+    if (std_fd_closed(1))
+        occupy(1, O_RDONLY);
+    if (std_fd_closed(2))
+        occupy(2, O_RDONLY);
 }
 
 int tracksaw_main(int argc, char** argv)
@@ -89,6 +73,7 @@ int tracksaw_main(int argc, char** argv)
         print_settings();
         run_conversion();
     } catch (const fatal_exit& e) {
+        close_all();
         return e.kind;
     }
     // Standard output may have been closed by the run (audio went there);

@@ -3,20 +3,16 @@
 #include <cstdio>
 #include <string>
 
-#include "cli/error.h"
+#include "base/cd.h"
+#include "base/error.h"
 #include "cli/settings_report.h"
-
-// The release date shown by --version and the manual; a build may set its own.
-#ifndef TRACKSAW_RELEASE_DATE
-#define TRACKSAW_RELEASE_DATE "2026-12-22"
-#endif
 
 namespace {
 
-// The three values of the manual's cdr section.
-constexpr long cd_sample_rate = 44100;
-constexpr int cd_sector_bytes = 2352;
-constexpr int cd_sectors_per_second = 75;
+// The three values of the manual's cdr section, in the types its format takes.
+constexpr long manual_rate = cd_rate;
+constexpr int manual_sector_bytes = sector_bytes;
+constexpr int manual_sectors_per_second = sectors_per_second;
 
 }  // namespace
 
@@ -623,17 +619,22 @@ const char* const manual_format =
 std::string manual_text()
 {
     const int length =
-        std::snprintf(nullptr, 0, manual_format, cd_sample_rate, cd_sector_bytes, cd_sectors_per_second);
+        std::snprintf(nullptr, 0, manual_format, manual_rate, manual_sector_bytes, manual_sectors_per_second);
     std::string text(static_cast<std::size_t>(length), '\0');
-    std::snprintf(text.data(), text.size() + 1, manual_format, cd_sample_rate, cd_sector_bytes,
-                  cd_sectors_per_second);
+    std::snprintf(text.data(), text.size() + 1, manual_format, manual_rate, manual_sector_bytes,
+                  manual_sectors_per_second);
     return text;
 }
 
+namespace {
+
+// After the texts: the compiler checks a format whose definition it has seen.
 void print_banner()
 {
     msg(banner_format, version_text, "GNU getopt()");
 }
+
+}  // namespace
 
 void show_usage()
 {
@@ -645,7 +646,7 @@ void show_usage()
 
 void show_help()
 {
-    msg(manual_format, cd_sample_rate, cd_sector_bytes, cd_sectors_per_second);
+    msg(manual_format, manual_rate, manual_sector_bytes, manual_sectors_per_second);
     error_exit(kind_info, nullptr, nullptr);
 }
 

@@ -8,7 +8,6 @@
 [[noreturn]] void show_help();
 /// The banner; ends with kind 1.
 [[noreturn]] void show_version();
-void print_banner();
 
 /// The texts themselves, for the manual page generator and the tests.
 extern const char* const version_text;

@@ -9,10 +9,10 @@
 #include <cstring>
 #include <string>
 
-#include "cli/driver.h"
-#include "cli/durations.h"
-#include "cli/error.h"
-#include "cli/settings.h"
+#include "base/durations.h"
+#include "base/error.h"
+#include "base/sample_order.h"
+#include "base/settings.h"
 
 namespace {
 
@@ -139,10 +139,10 @@ void act_on(int code, char** argv)
         read_fscale(optarg);
         break;
     case opt_startsilence:
-        settings.startsilence = parse_silence_duration(optarg);
+        settings.startsilence = parse_nonnegative_duration(optarg, negative_silence);
         break;
     case opt_endsilence:
-        settings.endsilence = parse_silence_duration(optarg);
+        settings.endsilence = parse_nonnegative_duration(optarg, negative_silence);
         break;
     case opt_inwav:
         settings.informat = fmt_wav;
@@ -181,10 +181,10 @@ void act_on(int code, char** argv)
         settings.silencedelay = parse_duration(optarg) / sector_bytes;
         break;
     case opt_fadein:
-        settings.fadein = parse_fade_duration(optarg);
+        settings.fadein = parse_nonnegative_duration(optarg, negative_fade);
         break;
     case opt_fadeout:
-        settings.fadeout = parse_fade_duration(optarg);
+        settings.fadeout = parse_nonnegative_duration(optarg, negative_fade);
         break;
     case 'I':
         settings.in_little = 0;
@@ -294,6 +294,6 @@ void parse_options(int argc, char** argv)
         settings.silencecuts = 1;
     if (settings.silencecuts) {
         settings.outformat = fmt_raw;
-        settings.out_little = host_is_little();
+        settings.out_little = machine_little ? 1 : 0;
     }
 }

@@ -2,11 +2,11 @@
 
 #include <cstdio>
 
-#include "cli/driver.h"
-#include "cli/durations.h"
-#include "cli/error.h"
-#include "cli/settings.h"
-#include "run/run_state.h"
+#include "base/durations.h"
+#include "base/error.h"
+#include "base/run_state.h"
+#include "base/sample_order.h"
+#include "base/settings.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ void print_settings()
     char silences[128] = "no";
     if (s.silencecuts)
         std::snprintf(silences, sizeof silences, "%s   (threshold %li, delay %li C = %.2f s)", "yes",
-                      s.silencethresh, s.silencedelay, static_cast<double>(s.silencedelay) / 75);
+                      s.silencethresh, s.silencedelay, static_cast<double>(s.silencedelay) / sectors_per_second);
 
     char input_size[128] = "not sizeable/seekable (reading pipe?)";
     if (rs.insize != -1)
@@ -63,7 +63,7 @@ void print_settings()
         "Input filename:     %s\n"
         "Output filename:    %s%s\n"
         "-\n",
-        order_name(host_is_little()), order_name(s.in_little), order_name(s.out_little),
+        order_name(machine_little ? 1 : 0), order_name(s.in_little), order_name(s.out_little),
         format_name(s.informat), format_name(s.outformat), s.iscale, static_cast<double>(s.fscale),
         yes_no(s.swapchannels), yes_no(s.monostereo), silences, s.silenceinfo ? "[INFO]" : "",
         sectors(s.startsilence), time(s.startsilence).text, sectors(s.endsilence),

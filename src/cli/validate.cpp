@@ -4,11 +4,11 @@
 #include <cstdio>
 
 #include "audio/streams.h"
-#include "cli/durations.h"
-#include "cli/error.h"
+#include "base/durations.h"
+#include "base/error.h"
+#include "base/run_state.h"
+#include "base/settings.h"
 #include "cli/help_text.h"
-#include "cli/settings.h"
-#include "run/run_state.h"
 
 namespace {
 
@@ -33,8 +33,6 @@ void messages_to_stdout()
     rs.msg_stream = stdout;
 }
 
-}  // namespace
-
 void check_cut_order()
 {
     long previous = cut_number(0);
@@ -49,6 +47,8 @@ void check_cut_order()
         previous = current;
     }
 }
+
+}  // namespace
 
 void validate_settings()
 {

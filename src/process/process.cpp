@@ -4,13 +4,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "cli/settings.h"
+#include "base/sample_order.h"
 #include "process/check.h"
 #include "process/fade.h"
 #include "process/mono.h"
-#include "process/sample_order.h"
 #include "process/scale.h"
-#include "run/run_state.h"
 #include "silence/detect.h"
 
 void check_failed(const char* expr, const char* file, int line, const char* function)
@@ -27,10 +25,10 @@ void swap_sample_bytes(unsigned char* samples, std::uint32_t count)
     transform_samples<true, false>(samples, count, [](std::int16_t v) { return std::int32_t{v}; });
 }
 
-void init_process_info(process_info& pinfo, const settings_record& s, int host_little)
+void init_process_info(process_info& pinfo, const settings_record& s)
 {
     pinfo = process_info{};
-    pinfo.host_little = host_little;
+    pinfo.host_little = machine_little ? 1 : 0;
     pinfo.in_little = s.in_little;
     pinfo.out_little = s.out_little;
     pinfo.iscale = static_cast<std::int16_t>(s.iscale);
@@ -85,7 +83,8 @@ void convert_byte_order(unsigned char* samples, process_info& pinfo)
         swap_sample_bytes(samples, pinfo.n_in / 2);
 }
 
-void process_chunk(unsigned char* samples, process_info& pinfo)
+void process_chunk(unsigned char* samples, process_info& pinfo, fade_state& fades,
+                   silence_detector& detector)
 {
     PROCESS_CHECK_N_IN(pinfo, 0x3);
     pinfo.n_out = pinfo.n_in;
@@ -105,10 +104,10 @@ void process_chunk(unsigned char* samples, process_info& pinfo)
         if (pinfo.monostereo == 3)
             to_mono_and_back(samples, pinfo);
         if (pinfo.silencecuts != 0)
-            silence_cut_step(samples, pinfo, rs.detector);
+            silence_cut_step(samples, pinfo, detector);
         // The buffer now holds the detector's text, which a fade would corrupt.
         else if (fading)
-            apply_fades(samples, pinfo, rs.fades);
+            apply_fades(samples, pinfo, fades);
         to_output_order(samples, pinfo);
         pinfo.in_little = entry_order;
     }

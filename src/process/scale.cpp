@@ -1,7 +1,7 @@
 #include "process/scale.h"
 
+#include "base/sample_order.h"
 #include "process/check.h"
-#include "process/sample_order.h"
 
 namespace {
 

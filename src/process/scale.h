@@ -1,6 +1,6 @@
 #pragma once
 
-#include "process/process.h"
+#include "base/records.h"
 
 /// Scales by iscale percent, converting from in_little to out_little order.
 void scale_int(unsigned char* samples, process_info& pinfo);

@@ -5,13 +5,12 @@
 
 #include "audio/streams.h"
 #include "audio/wav_header.h"
-#include "cli/driver.h"
-#include "cli/durations.h"
-#include "cli/error.h"
-#include "cli/settings.h"
+#include "base/durations.h"
+#include "base/error.h"
+#include "base/run_state.h"
 #include "process/process.h"
 #include "run/cut_control.h"
-#include "run/run_state.h"
+#include "run/statistics.h"
 #include "silence/report.h"
 
 namespace {
@@ -32,15 +31,6 @@ void report_step(std::uint32_t n_text)
     rs.pinfo.n_out = static_cast<std::uint32_t>(rs.report.text.size());
 }
 
-void print_elapsed(const char* label, std::time_t since, const char* end)
-{
-    const long seconds = static_cast<long>(std::difftime(std::time(nullptr), since));
-    msg("%s%02li:%02li:%02li h  (%li s)\n%s", label, seconds / 3600, seconds / 60 % 60, seconds % 60,
-        seconds, end);
-}
-
-}  // namespace
-
 void sector_loop()
 {
     for (;;) {
@@ -53,7 +43,7 @@ void sector_loop()
         if (cut_control()) {
             rs.pinfo.n_in = static_cast<std::uint32_t>(n);
             rs.pinfo.at_eof = input_eof();
-            process_chunk(sector_buffer, rs.pinfo);
+            process_chunk(sector_buffer, rs.pinfo, rs.fades, rs.detector);
             if (rs.run.silenceinfo) {
                 report_step(rs.pinfo.n_out);
                 write_output(rs.report.text.data(), rs.pinfo.n_out);
@@ -66,15 +56,12 @@ void sector_loop()
     }
 }
 
+}  // namespace
+
 void run_conversion()
 {
-    rs.bytes_total = 0;
-    rs.last_cut = 0;
-    rs.first_cut = 0;
-    rs.out_start = -1;
-    rs.out_open = 0;
     rs.run = settings;
-    init_process_info(rs.pinfo, rs.run, host_is_little());
+    init_process_info(rs.pinfo, rs.run);
     if (rs.run.ncuts > 0) {
         rs.first_cut = cut_number(0);
         rs.last_cut = cut_number(rs.run.ncuts - 1);
@@ -86,10 +73,6 @@ void run_conversion()
     sector_loop();
     close_input();
     close_track();
-    if (rs.run.outformat == fmt_cdr)
-        msg("Wrote bytes total: %li (%li C, %s min)\n", rs.bytes_total, rs.bytes_total / sector_bytes,
-            format_time(static_cast<unsigned long>(rs.bytes_total)).text);
-    else
-        msg("Wrote bytes total: %li\n", rs.bytes_total);
+    print_written("Wrote bytes total: ", rs.bytes_total, nullptr);
     print_elapsed("Exec time total:   ", start, "");
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-/// Copies the settings, opens the input, runs the sector loop and prints the totals.
+/// Copies the settings, opens the input, runs the sector loop to the input's
+/// end and prints the totals.
 void run_conversion();
-/// Reads the input one sector at a time until its end.
-void sector_loop();

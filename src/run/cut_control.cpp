@@ -1,14 +1,13 @@
 #include "run/cut_control.h"
 
-#include <cstring>
 #include <ctime>
 
 #include "audio/streams.h"
 #include "audio/wav_header.h"
-#include "cli/durations.h"
-#include "cli/error.h"
-#include "cli/settings.h"
-#include "run/run_state.h"
+#include "base/durations.h"
+#include "base/error.h"
+#include "base/run_state.h"
+#include "run/statistics.h"
 
 namespace {
 
@@ -23,19 +22,7 @@ bool writes_audio()
     return rs.run.silencecuts == 0;
 }
 
-void print_track_statistics(const char* name, long seconds)
-{
-    if (rs.run.outformat == fmt_cdr)
-        msg("Wrote bytes:       %li (%li C, %s min) -> %s\n", rs.bytes_out, rs.bytes_out / sector_bytes,
-            format_time(static_cast<unsigned long>(rs.bytes_out)).text, name);
-    else
-        msg("Wrote bytes:       %li -> %s\n", rs.bytes_out, name);
-    msg("Execution time:    %02li:%02li:%02li h  (%li s)\n-\n", seconds / 3600, seconds / 60 % 60,
-        seconds % 60, seconds);
-}
-
-}  // namespace
-
+// At least one write, of 0 bytes when count is 0.
 void write_silence(long count)
 {
     static const unsigned char zeros[sector_bytes] = {};
@@ -53,6 +40,27 @@ void check_fadeout(long s, long end)
         rs.pinfo.fadeout_left = static_cast<std::uint64_t>(n);
 }
 
+void end_track()
+{
+    if (writes_audio())
+        write_silence(rs.run.endsilence);
+    if (rs.run.outformat == fmt_cdr) {
+        const long r = rs.bytes_out % sector_bytes;
+        if (r != 0) {
+            write_silence(sector_bytes - r);
+            msg("cdr: padding %li bytes\n", sector_bytes - r);
+        }
+    }
+    if (rs.run.outformat == fmt_wav) {
+        wav_header header;
+        if (!make_wav_header(header, static_cast<unsigned long>(rs.bytes_out - canonical_wav_header_bytes)))
+            msg("Track too long for a wav header: sizes set to 4294967295\n");
+        write_wav_header(header);
+    }
+}
+
+}  // namespace
+
 void open_track(int n)
 {
     rs.out_start = std::time(nullptr);
@@ -67,26 +75,6 @@ void open_track(int n)
         write_silence(rs.run.startsilence);
 }
 
-void end_track()
-{
-    if (writes_audio())
-        write_silence(rs.run.endsilence);
-    if (rs.run.outformat == fmt_cdr) {
-        const long r = rs.bytes_out % sector_bytes;
-        if (r != 0) {
-            static const unsigned char zeros[sector_bytes] = {};
-            write_output(zeros, static_cast<std::size_t>(sector_bytes - r));
-            msg("cdr: padding %li bytes\n", sector_bytes - r);
-        }
-    }
-    if (rs.run.outformat == fmt_wav) {
-        wav_header header;
-        if (!make_wav_header(header, static_cast<unsigned long>(rs.bytes_out - 44)))
-            msg("Track too long for a wav header: sizes set to 4294967295\n");
-        write_wav_header(header);
-    }
-}
-
 void close_track()
 {
     if (!rs.out_open)
@@ -94,10 +82,10 @@ void close_track()
     end_track();
     close_output();
     rs.out_open = 0;
-    const long seconds = static_cast<long>(std::difftime(std::time(nullptr), rs.out_start));
     rs.bytes_total += rs.bytes_out;
-    const char* name = rs.run.outfile == nullptr ? "(stdout)" : rs.out_name.c_str();
-    print_track_statistics(name, seconds);
+    print_written("Wrote bytes:       ", rs.bytes_out,
+                  rs.run.outfile == nullptr ? "(stdout)" : rs.out_name.c_str());
+    print_elapsed("Execution time:    ", rs.out_start, "-\n");
 }
 
 int cut_control()

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "process/sample_order.h"
+#include "base/sample_order.h"
 
 namespace {
 

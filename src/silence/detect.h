@@ -2,16 +2,7 @@
 
 #include <cstdint>
 
-#include "process/process.h"
-
-/// Run-long state of the interval detector.
-struct silence_detector {
-    std::uint64_t sector_no = 0;
-    int in_sound = 0;
-    std::uint64_t sound_start = 0;
-    std::uint64_t silent_run = 0;
-    std::uint64_t earliest_start = 0;
-};
+#include "base/records.h"
 
 /// Mean absolute deviation from the mean of the chunk's samples (host order).
 unsigned silence_value(const std::int16_t* samples, std::uint32_t count);

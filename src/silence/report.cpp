@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "cli/durations.h"
+#include "base/durations.h"
 
 namespace {
 
@@ -21,10 +21,9 @@ void append_line(std::string& text, const char* label, std::uint64_t sectors)
 // Reads one "S<number> " item at the cursor; returns false when there is none.
 bool silence_item(const char* at, int& used, unsigned short& value)
 {
-    int before = -1;
     int after_number = -1;
     int after_space = -1;
-    const int got = std::sscanf(at, "%nS%hu%n%*c%n", &before, &value, &after_number, &after_space);
+    const int got = std::sscanf(at, "S%hu%n%*c%n", &value, &after_number, &after_space);
     if (got != 1 || after_number < 0)
         return false;
     used = after_space >= 0 ? after_space : after_number;
@@ -34,10 +33,9 @@ bool silence_item(const char* at, int& used, unsigned short& value)
 // Reads one "<number>C" item at the cursor, blanks before it skipped.
 bool cut_item(const char* at, int& used, long& value)
 {
-    int before = -1;
     int after_number = -1;
     int after_unit = -1;
-    const int got = std::sscanf(at, "%n%ld%n%*c%n", &before, &value, &after_number, &after_unit);
+    const int got = std::sscanf(at, "%ld%n%*c%n", &value, &after_number, &after_unit);
     if (got != 1 || after_number < 0)
         return false;
     used = after_unit >= 0 ? after_unit : after_number;

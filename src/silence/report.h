@@ -1,15 +1,10 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
-/// Run-long state of the information report.
-struct silence_report {
-    int title_done = 0;
-    std::int64_t pending_start = -1;
-    std::uint64_t reported_end = 0;
-    std::string text;  // the report text of the current chunk
-};
+#include "base/records.h"
 
 /// Appends the three-line block of the interval [start, end).
 void append_interval_row(std::string& text, std::uint64_t start, std::uint64_t end, bool is_sound);

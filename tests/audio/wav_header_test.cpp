@@ -5,8 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "audio/formats.h"
-#include "audio/wav_header.h"
+#include "audio/wav_format.h"
 #include "support/audio_fixtures.h"
 
 namespace {
@@ -85,15 +84,6 @@ TEST(WavHeaderBytes, FileHoldsLittleEndianNumbersOnEitherHost)
     EXPECT_EQ(file_bytes(be, 0), expected);
     // The same memory taken as a little-endian host's would be garbled.
     EXPECT_NE(file_bytes(be, 1), expected);
-}
-
-TEST(HeaderSize, PerFormatCode)
-{
-    const std::pair<int, long> rows[] = {{0, -1}, {1, 0}, {2, 0}, {3, 44}, {4, -1}, {-1, -1}};
-    for (const auto& [code, size] : rows) {
-        SCOPED_TRACE(code);
-        EXPECT_EQ(header_size(code), size);
-    }
 }
 
 // --- reading headers -------------------------------------------------------

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "base/error.h"
 #include "cli/cli_expect.h"
 #include "cli/driver.h"
-#include "cli/error.h"
 #include "support/audio_fixtures.h"
 #include "support/cli_run.h"
 

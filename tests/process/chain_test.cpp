@@ -8,7 +8,6 @@
 #include "process/mono.h"
 #include "process/process.h"
 #include "process/scale.h"
-#include "run/run_state.h"
 #include "support/audio_fixtures.h"
 
 namespace {
@@ -32,7 +31,10 @@ void run_chain(std::string& data, process_info& p)
 {
     const int entry_order = p.in_little;
     p.n_in = static_cast<std::uint32_t>(data.size());
-    process_chunk(bytes(data), p);
+    // Fresh run-long records: every call starts with no fade in progress.
+    fade_state fades;
+    silence_detector detector;
+    process_chunk(bytes(data), p, fades, detector);
     EXPECT_EQ(p.in_little, entry_order) << "in_little restored";
     EXPECT_EQ(p.n_out, p.n_in);
 }
@@ -179,7 +181,6 @@ TEST(Chain, ScaleThenHostOrderSection)
 {
     for (int host : {1, 0}) {
         SCOPED_TRACE(host);
-        rs.fades = {};
         std::string data = samples_be({10000, 2000, 3, 7});
         process_info p = chain_info(host, 0, 1);
         p.iscale = 50;
@@ -204,7 +205,6 @@ TEST(Chain, FadeOnCdrWorksOnTrueValues)
 {
     for (int host : {1, 0}) {
         SCOPED_TRACE(host);
-        rs.fades = {};
         std::string data = samples_be({1001, -1001, 7, -7, 0x0102, 32767});
         process_info p = chain_info(host, 0, 0);
         p.fadein_left = 3;  // first gain 1/4
@@ -212,12 +212,10 @@ TEST(Chain, FadeOnCdrWorksOnTrueValues)
         EXPECT_EQ(decode_be(data), (std::vector<int>{250, -250, 1, -1, 0x0102 / 4, 8191}));
         EXPECT_EQ(p.fadein_left, 2u);
     }
-    rs.fades = {};
 }
 
 TEST(Chain, EmptyChunkPassesUnchanged)
 {
-    rs.fades = {};
     unsigned char sentinel[4] = {1, 2, 3, 4};
     process_info p = chain_info(1, 1, 0);
     p.iscale = 50;
@@ -225,12 +223,13 @@ TEST(Chain, EmptyChunkPassesUnchanged)
     p.monostereo = 3;
     p.fadein_left = 2;
     p.n_in = 0;
-    process_chunk(sentinel, p);
+    fade_state fades;
+    silence_detector detector;
+    process_chunk(sentinel, p, fades, detector);
     EXPECT_EQ(p.n_out, 0u);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(sentinel), 4), "\x01\x02\x03\x04");
     EXPECT_EQ(p.fadein_left, 1u) << "an empty chunk still takes a fade step";
     EXPECT_EQ(p.in_little, 1);
-    rs.fades = {};
 }
 
 // Under silence detection the buffer holds the detector's text: fades and the
@@ -240,8 +239,8 @@ TEST(Chain, SilenceTextUntouchedByFadesAndSwap)
     const std::string in = samples_le(std::vector<int>(1176, 0));
     std::string texts[2];
     for (int variant : {0, 1}) {
-        rs.fades = {};
-        rs.detector = {};
+        fade_state fades;
+        silence_detector detector;
         texts[variant] = in;
         process_info p = chain_info(1, 1, 1);
         p.silencecuts = 1;
@@ -251,13 +250,11 @@ TEST(Chain, SilenceTextUntouchedByFadesAndSwap)
             p.swapchannels = 1;
         }
         p.n_in = static_cast<std::uint32_t>(in.size());
-        process_chunk(bytes(texts[variant]), p);
+        process_chunk(bytes(texts[variant]), p, fades, detector);
         texts[variant].resize(p.n_out);
     }
     EXPECT_EQ(texts[0], "S0 ");
     EXPECT_EQ(texts[1], texts[0]);
-    rs.fades = {};
-    rs.detector = {};
 }
 
 TEST(ChainDeathTest, ChecksReportExpressionAndSourceName)
@@ -276,8 +273,15 @@ TEST(ChainDeathTest, ChecksReportExpressionAndSourceName)
         {"scale_int", scale_int, 1, "0x1"},
         {"scale_float", scale_float, 1, "0x1"},
         {"convert_byte_order", convert_byte_order, 5, "0x1"},
-        {"apply_fades", [](unsigned char* s, process_info& p) { apply_fades(s, p, rs.fades); }, 1, "0x1"},
-        {"process_chunk", process_chunk, 2, "0x3"},
+        {"apply_fades", [](unsigned char* s, process_info& p) {
+             fade_state fades;
+             apply_fades(s, p, fades);
+         }, 1, "0x1"},
+        {"process_chunk", [](unsigned char* s, process_info& p) {
+             fade_state fades;
+             silence_detector detector;
+             process_chunk(s, p, fades, detector);
+         }, 2, "0x3"},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);

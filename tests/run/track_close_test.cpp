@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "cli/settings.h"
 #include "run/cut_control.h"
-#include "run/run_state.h"
+#include "base/run_state.h"
+#include "base/settings.h"
 #include "support/audio_fixtures.h"
 #include "support/cli_run.h"
 #include "support/run_messages.h"

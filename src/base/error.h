@@ -1,7 +1,7 @@
 #pragma once
 
-/// Thrown by error_exit after the error line is printed and the streams are
-/// closed; only the entry point catches it and returns `kind` as the status.
+/// Thrown by error_exit after the error line is printed; only the entry point
+/// catches it, closes the streams and returns `kind` as the status.
 struct fatal_exit {
     int kind;
 };
@@ -15,8 +15,8 @@ enum exit_kind : int {
     kind_internal = 5,  // a value no case handles
 };
 
-/// Prints "tracksaw: error: TEXTDETAIL" (plus the system text for kind 3),
-/// closes every stream and unwinds to the entry point. Either text may be null.
+/// Prints "tracksaw: error: TEXTDETAIL" (plus the system text for kind 3) and
+/// unwinds to the entry point. Either text may be null.
 [[noreturn]] void error_exit(int kind, const char* text, const char* detail);
 
 /// One formatted message line (or part of one) on the message stream.

@@ -1,13 +1,13 @@
-#include "cli/durations.h"
+#include "base/durations.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <limits>
 
-#include "cli/error.h"
-#include "cli/settings.h"
-#include "run/run_state.h"
+#include "base/error.h"
+#include "base/run_state.h"
+#include "base/settings.h"
 
 namespace {
 
@@ -55,26 +55,18 @@ duration_result check_duration(const char* text)
         unit[0] = 'C';
     if (std::strchr("bscC.", unit[0]) == nullptr)
         return syntax_error();
-    long bytes = 0;
-    switch (unit[0]) {
-    case '.':
+    if (unit[0] == '.')
         return fraction(text);
-    case 'C':
-    case 'c':
-        if (!multiply(number, sector_bytes, bytes))
-            return syntax_error();
-        return {bytes, duration_error::none};
-    case 'b':
+    if (unit[0] == 'b') {
         if (number > long_max - sector_bytes / 2)
             return syntax_error();
         return {(number + sector_bytes / 2) / sector_bytes * sector_bytes, duration_error::none};
-    case 's':
-        if (!multiply(number, bytes_per_second, bytes))
-            return syntax_error();
-        return {bytes, duration_error::none};
-    default:
-        error_exit(kind_internal, "switch", nullptr);
     }
+    const long factor = unit[0] == 's' ? bytes_per_second : sector_bytes;
+    long bytes = 0;
+    if (!multiply(number, factor, bytes))
+        return syntax_error();
+    return {bytes, duration_error::none};
 }
 
 long parse_duration(const char* text)
@@ -91,19 +83,11 @@ long parse_duration(const char* text)
     error_exit(kind_internal, "switch", nullptr);
 }
 
-long parse_silence_duration(const char* text)
+long parse_nonnegative_duration(const char* text, const char* refusal)
 {
     const long bytes = parse_duration(text);
     if (bytes < 0)
-        error_exit(kind_usage, "negative silence number does not make sense", nullptr);
-    return bytes;
-}
-
-long parse_fade_duration(const char* text)
-{
-    const long bytes = parse_duration(text);
-    if (bytes < 0)
-        error_exit(kind_usage, "negative fade length does not make sense", nullptr);
+        error_exit(kind_usage, refusal, nullptr);
     return bytes;
 }
 
@@ -135,8 +119,6 @@ long cut_number(int i)
         return rs.insize != -1 ? cut_from_end(0) : longest_input;
     if (s >= 0)
         return s;
-    if (rs.insize == -1)
-        error_exit(kind_usage, "cut numbers must not be negative when input can't be sized", nullptr);
     return cut_from_end(s);
 }
 
@@ -145,6 +127,6 @@ time_text format_time(unsigned long bytes)
     time_text t{};
     const unsigned long seconds = bytes / bytes_per_second;
     std::snprintf(t.text, sizeof t.text, "%02lu:%02lu.%02lu", seconds / 60, seconds % 60,
-                  bytes % bytes_per_second / 1764);
+                  bytes % bytes_per_second / bytes_per_hundredth);
     return t;
 }

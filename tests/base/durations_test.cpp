@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "cli/durations.h"
-#include "cli/error.h"
-#include "cli/settings.h"
-#include "run/run_state.h"
+#include "base/durations.h"
+#include "base/error.h"
+#include "base/run_state.h"
+#include "base/settings.h"
 
 namespace {
 
@@ -132,9 +132,9 @@ TEST(CliDurations, FailuresEndTheProgramWithTheirMessage)
          "tracksaw: error: number/unit syntax: 99999999999999999999\n"},
         {"fraction unit", [] { parse_duration("1.5b"); },
          "tracksaw: error: number/unit syntax (fractions not with b, c): 1.5b\n"},
-        {"negative silence", [] { parse_silence_duration("-1"); },
+        {"negative silence", [] { parse_nonnegative_duration("-1", negative_silence); },
          "tracksaw: error: negative silence number does not make sense\n"},
-        {"negative fade", [] { parse_fade_duration("-1.5s"); },
+        {"negative fade", [] { parse_nonnegative_duration("-1.5s", negative_fade); },
          "tracksaw: error: negative fade length does not make sense\n"},
     };
     for (const row& r : rows) {
@@ -146,10 +146,10 @@ TEST(CliDurations, FailuresEndTheProgramWithTheirMessage)
 TEST(CliDurations, SilenceAndFadeLengthsRoundedToZeroAreAccepted)
 {
     // -100 bytes is nearest to no sector at all, so nothing negative remains.
-    EXPECT_EQ(parse_silence_duration("-100b"), 0);
-    EXPECT_EQ(parse_fade_duration("-100b"), 0);
-    EXPECT_EQ(parse_silence_duration("2s"), 150 * sector);
-    EXPECT_EQ(parse_fade_duration("0x10"), 16 * sector);
+    EXPECT_EQ(parse_nonnegative_duration("-100b", negative_silence), 0);
+    EXPECT_EQ(parse_nonnegative_duration("-100b", negative_fade), 0);
+    EXPECT_EQ(parse_nonnegative_duration("2s", negative_silence), 150 * sector);
+    EXPECT_EQ(parse_nonnegative_duration("0x10", negative_fade), 16 * sector);
 }
 
 TEST(CliDurations, FormatTime)

@@ -1,12 +1,11 @@
-#include "cli/error.h"
+#include "base/error.h"
 
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
-#include "audio/streams.h"
-#include "run/run_state.h"
+#include "base/run_state.h"
 
 void error_exit(int kind, const char* text, const char* detail)
 {
@@ -20,7 +19,6 @@ void error_exit(int kind, const char* text, const char* detail)
     if (kind == kind_usage)
         std::fputs("Use -h or -u or --usage for usage, or --help for more help\n", stderr);
     std::fflush(stderr);
-    close_all();
     throw fatal_exit{kind};
 }
 

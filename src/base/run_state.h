@@ -4,11 +4,8 @@
 #include <ctime>
 #include <string>
 
-#include "cli/settings.h"
-#include "process/fade.h"
-#include "process/process.h"
-#include "silence/detect.h"
-#include "silence/report.h"
+#include "base/records.h"
+#include "base/settings.h"
 
 // Sizes, positions and counts are longs: inputs of 4 GiB and more must count true.
 static_assert(sizeof(long) >= 8, "counts need 64 bits");
@@ -42,12 +39,5 @@ struct run_state {
     silence_report report{};
 };
 
+/// The one run of this process.
 extern run_state rs;
-
-/// Which standard descriptors were closed when the process started.
-struct std_stream_state {
-    bool stdin_closed = false;
-    bool stdout_closed = false;
-    bool stderr_closed = false;
-};
-extern std_stream_state std_streams;

@@ -1,12 +1,6 @@
 #pragma once
 
-#include <optional>
-
-inline constexpr long sector_bytes = 2352;
-inline constexpr long sectors_per_second = 75;
-inline constexpr long bytes_per_second = 176400;
-/// End of an input whose size is unknown: the most whole sectors below 2^32 bytes.
-inline constexpr long longest_input = 1826091;
+#include "base/cd.h"
 
 /// Outcome of the checked duration parser.
 enum class duration_error {
@@ -26,10 +20,11 @@ duration_result check_duration(const char* text);
 
 /// check_duration, a failure ending the program.
 long parse_duration(const char* text);
-/// parse_duration, refusing negative values.
-long parse_silence_duration(const char* text);
-/// parse_duration, refusing negative values (for fades).
-long parse_fade_duration(const char* text);
+/// parse_duration, refusing negative values with `refusal` as the error text.
+long parse_nonnegative_duration(const char* text, const char* refusal);
+/// The refusals of the two kinds of duration that must not be negative.
+inline constexpr const char* negative_silence = "negative silence number does not make sense";
+inline constexpr const char* negative_fade = "negative fade length does not make sense";
 
 /// insize in sectors, a partial last sector counted; -1 when insize is -1.
 long input_sectors();

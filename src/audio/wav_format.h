@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "base/cd.h"
+
+/// The canonical header this program writes, numbers in host order.
+struct wav_header {
+    char riff_tag[4];
+    std::uint32_t riff_size;
+    char wave_tag[4];
+    char fmt_tag[4];
+    std::uint32_t fmt_size;
+    std::uint16_t format_tag;
+    std::uint16_t channels;
+    std::uint32_t sample_rate;
+    std::uint32_t byte_rate;
+    std::uint16_t block_align;
+    std::uint16_t bits_per_sample;
+    char data_tag[4];
+    std::uint32_t data_size;
+};
+static_assert(sizeof(wav_header) == canonical_wav_header_bytes,
+              "wav header must be packed as in the file");
+
+extern const wav_header wav_template;
+
+inline constexpr std::uint32_t wav_size_unknown = 0xFFFFFFFFu;
+
+/// What an input's header says, whatever its chunk layout.
+struct wav_input_info {
+    long header_bytes = 0;     // bytes before the first sample
+    long data_bytes = -1;      // trusted data size, -1: read to the end
+    unsigned format_tag = 0;
+    unsigned channels = 0;
+    unsigned sample_rate = 0;
+    unsigned bits_per_sample = 0;
+    bool has_fmt = false;
+};
+
+enum class header_status { ok, eof, read_error };
+
+/// Reads a wav header forward from `in`: chunk by chunk for RIFF/WAVE,
+/// otherwise the canonical header's length. `remaining` is the number of bytes from the current
+/// position to the end, or -1 when unknown; it decides whether the data size
+/// can be trusted.
+header_status scan_wav_header(std::FILE* in, long remaining, wav_input_info& info);
+
+/// A header for `data_bytes` bytes of samples; sizes too large for the
+/// 32-bit fields become 0xFFFFFFFF. Returns false in that case.
+bool make_wav_header(wav_header& header, unsigned long data_bytes);
+
+/// The header as stored in a file (little endian) from a host-order header.
+void wav_header_bytes(const wav_header& header, int host_little,
+                      unsigned char out[canonical_wav_header_bytes]);
