@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "support/same_bytes.h"
+#include "support/settings_report.h"
+
 inline const std::string usage_hint = "Use -h or -u or --usage for usage, or --help for more help\n";
 
 /// The two lines of a command-line or settings error.
@@ -50,54 +53,6 @@ inline std::string report_line(const std::string& block, const std::string& expe
         at = eol + 1;
     }
     return "(no line " + label + ")";
-}
-
-/// The whole report of a run with the given values in its variable lines.
-struct report_fields {
-    std::string in_order = "little";
-    std::string out_order = "big";
-    std::string formats = "wav -> cdr";
-    std::string scale = "100%, * 1.000000";
-    std::string silences = "no  ";
-    std::string input_size = "not sizeable/seekable (reading pipe?)";
-    std::string cuts = "0";
-    std::string first = "00:00.00 min = 0 C";
-    std::string last = "00:00.00 min = 0 C";
-    std::string infile = "(stdin)";
-    std::string outfile = "(stdout)";
-};
-
-inline std::string full_report(const report_fields& f)
-{
-    return std::string("Host is:            ") + host_order_name() + "\n" +
-           "Byte order in, out: " + f.in_order + " -> " + f.out_order + "\n" +
-           "Format in, out:     " + f.formats + "\n" +
-           "Scale:              " + f.scale + "\n" +
-           "Swap channels:      no\n"
-           "Do ->mono->stereo:  no\n"
-           "Find silences:      " + f.silences + "\n" +
-           "Add silence:        0 C = 00:00.00 min, 0 C = 00:00.00 min\n"
-           "Fade-in / -out:     0 C = 00:00.00 min, 0 C = 00:00.00 min\n"
-           "Input data size:    " + f.input_size + "\n" +
-           "Number of cuts:     " + f.cuts + "\n" +
-           "Skipping before:    " + f.first + "  (excl) (first cut)\n" +
-           "Skipping after:     " + f.last + "  (incl) (last cut)\n" +
-           "Input filename:     " + f.infile + "\n" +
-           "Output filename:    " + f.outfile + "\n" +
-           "-\n";
-}
-
-/// Byte-for-byte equality of audio, reported by size and first difference
-/// rather than by dumping the bytes.
-inline testing::AssertionResult same_bytes(const std::string& got, const std::string& expected)
-{
-    if (got == expected)
-        return testing::AssertionSuccess();
-    std::size_t at = 0;
-    while (at < got.size() && at < expected.size() && got[at] == expected[at])
-        ++at;
-    return testing::AssertionFailure() << "got " << got.size() << " bytes, expected " << expected.size()
-                                       << ", first difference at byte " << at;
 }
 
 /// An argument vector shown in a test trace: [a][b][c].

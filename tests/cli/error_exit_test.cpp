@@ -147,7 +147,7 @@ TEST(CliErrorExit, MissingInputFile)
     fields.outfile = "out.%02d";
     const cli_result named = run_cli({"nofile", "out"}, {.cwd = dir.path()});
     EXPECT_EQ(named.status, 3);
-    EXPECT_EQ(named.out, failed + full_report(fields) + opening);
+    EXPECT_EQ(named.out, failed + expected_report(fields) + opening);
     EXPECT_EQ(named.err, error);
     EXPECT_FALSE(file_exists(dir.file("out.01")));
 
@@ -156,7 +156,7 @@ TEST(CliErrorExit, MissingInputFile)
     const cli_result to_stdout = run_cli({"nofile"}, {.cwd = dir.path()});
     EXPECT_EQ(to_stdout.status, 3);
     EXPECT_EQ(to_stdout.out, "");
-    EXPECT_EQ(to_stdout.err, failed + full_report(fields) + opening + error);
+    EXPECT_EQ(to_stdout.err, failed + expected_report(fields) + opening + error);
 }
 
 TEST(CliErrorExit, QuietSilencesMessagesButNotErrors)

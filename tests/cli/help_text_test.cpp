@@ -11,18 +11,51 @@
 #include "cli/help_text.h"
 #include "docs/manual_layout.h"
 #include "support/cli_run.h"
+#include "support/settings_report.h"
 
 namespace {
 
 const std::string usage_hint = "Use -h or -u or --usage for usage, or --help for more help\n";
 
-bool little_endian_host()
-{
-    const std::uint16_t one = 1;
-    unsigned char first = 0;
-    std::memcpy(&first, &one, 1);
-    return first == 1;
-}
+// The option list as a user reads it, written out here so that a change to
+// the program's text shows as a difference.
+const char* const expected_option_list =
+    " -h, -u, --usage   show this usage\n"
+    " --help            show the extensive help\n"
+    " -V, --version     show the version\n"
+    " -i, --inlittle    input samples little endian (LSB, MSB)\n"
+    " -I, --inbig       input samples big endian (MSB, LSB)\n"
+    " -o, --outlittle   output samples little endian (LSB, MSB)\n"
+    " -O, --outbig      output samples big endian (MSB, LSB)\n"
+    " --monostereo      mix both channels to mono, then back to stereo\n"
+    " --inwav           input is wav (the default)\n"
+    " --incdr           input is cdr\n"
+    " --inraw           input is raw\n"
+    " --tocdr           convert to cdr (the default)\n"
+    " --towav           convert to wav\n"
+    " --toraw           convert to raw\n"
+    " --iscale NUM      scale to NUM percent; 100 changes nothing\n"
+    " --fscale FLOAT    multiply by FLOAT; 1.0 changes nothing\n"
+    " --startsilence, --ss VAL  add VAL of silence to the start of each output file\n"
+    " --endsilence, --es VAL  add VAL of silence to the end of each output file\n"
+    " --swapchannels    swap the channels (each pair of consecutive 16-bit values)\n"
+    " --noswapchannels  do not swap the channels\n"
+    " --fadein LEN      fade in at the start over LEN\n"
+    " --fadeout LEN     fade out at the end over LEN\n"
+    " -r, --infile NAME  input file, default stdin; \"-\" is stdin or stdout\n"
+    " -w, --outfile NAME  output name, the track number appended; default stdout\n"
+    " --cut VAL ...     all remaining arguments are cut numbers\n"
+    " --silencecuts     write cut numbers that cut out the silent intervals\n"
+    " --silencethresh   silence detection threshold, default 10\n"
+    " --silencedelay    silence detection delay, default 30C\n"
+    " --silenceinfo     like --silencecuts, but show silent and sounding parts\n"
+    " --verbose         more output\n"
+    " --quiet           suppress progress output\n"
+    " --                stop option scanning; the rest are file names or cut numbers\n"
+    "\n"
+    "Options are processed from left to right. Parameters are best given as separate\n"
+    "arguments. Units for VAL: b (bytes), C (CD sectors, the default), s (seconds).\n"
+    "\n";
 
 std::string expected_banner()
 {
@@ -33,28 +66,6 @@ std::string expected_banner()
            version + "(GNU getopt())\n\n"
            "Convert a wav file to one or more cdr files which can be written on CD.\n"
            "Reads stdin, writes stdout. See --help for more information.\n\n";
-}
-
-// The report with all defaults, input from the null device (not sizeable).
-std::string expected_default_report()
-{
-    return std::string("Host is:            ") + (little_endian_host() ? "little" : "big") +
-           "\n"
-           "Byte order in, out: little -> big\n"
-           "Format in, out:     wav -> cdr\n"
-           "Scale:              100%, * 1.000000\n"
-           "Swap channels:      no\n"
-           "Do ->mono->stereo:  no\n"
-           "Find silences:      no  \n"
-           "Add silence:        0 C = 00:00.00 min, 0 C = 00:00.00 min\n"
-           "Fade-in / -out:     0 C = 00:00.00 min, 0 C = 00:00.00 min\n"
-           "Input data size:    not sizeable/seekable (reading pipe?)\n"
-           "Number of cuts:     0\n"
-           "Skipping before:    00:00.00 min = 0 C  (excl) (first cut)\n"
-           "Skipping after:     00:00.00 min = 0 C  (incl) (last cut)\n"
-           "Input filename:     (stdin)\n"
-           "Output filename:    (stdout)\n"
-           "-\n";
 }
 
 // The manual with its three conversions filled in by hand.
@@ -231,7 +242,7 @@ struct request_row {
 
 TEST(HelpRequests, PrintOnlyTheirTextOnStandardOutput)
 {
-    const std::string usage = expected_banner() + option_list_text + expected_default_report();
+    const std::string usage = expected_banner() + expected_option_list + expected_report({});
     const std::vector<request_row> rows = {
         {"version alone", {"--version"}, expected_banner()},
         {"usage wins over version", {"-V", "-u"}, usage},

@@ -25,7 +25,7 @@ TEST(CliOptions, DefaultsReadWavFromStdinAndWriteCdrToStdout)
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(same_bytes(r.out, swap_bytes(data)));
     // Audio on standard output: the report goes to standard error, first.
-    EXPECT_EQ(r.err.substr(0, full_report({}).size()), full_report({}));
+    EXPECT_EQ(r.err.substr(0, expected_report({}).size()), expected_report({}));
 }
 
 struct effect_row {

@@ -17,23 +17,9 @@ TEST(CliSettingsReport, WorkedExample)
     const cli_result r = run_cli({"in.wav", "out"}, {.cwd = dir.path()});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
-    const std::string expected = std::string("Host is:            ") + host_order_name() +
-                                 "\n"
-                                 "Byte order in, out: little -> big\n"
-                                 "Format in, out:     wav -> cdr\n"
-                                 "Scale:              100%, * 1.000000\n"
-                                 "Swap channels:      no\n"
-                                 "Do ->mono->stereo:  no\n"
-                                 "Find silences:      no  \n"
-                                 "Add silence:        0 C = 00:00.00 min, 0 C = 00:00.00 min\n"
-                                 "Fade-in / -out:     0 C = 00:00.00 min, 0 C = 00:00.00 min\n"
-                                 "Input data size:    1764000 b = 750 C = 10 s = 00:10.00 min\n"
-                                 "Number of cuts:     0\n"
-                                 "Skipping before:    00:00.00 min = 0 C  (excl) (first cut)\n"
-                                 "Skipping after:     00:00.00 min = 0 C  (incl) (last cut)\n"
-                                 "Input filename:     in.wav\n"
-                                 "Output filename:    out.%02d\n"
-                                 "-\n";
+    const std::string expected = expected_report({.input_size = "1764000 b = 750 C = 10 s = 00:10.00 min",
+                                                  .infile = "in.wav",
+                                                  .outfile = "out.%02d"});
     // The report is the first thing on the message stream.
     EXPECT_EQ(r.out.substr(0, expected.size()), expected);
     EXPECT_TRUE(same_bytes(read_file(dir.file("out.01")), swap_bytes(data)));
@@ -51,22 +37,18 @@ TEST(CliSettingsReport, EveryFieldFilled)
     // Warnings come first; the report follows on standard error since the audio goes to stdout.
     const std::string expected =
         std::string("Scale factor is negative. Will proceed and assume you know what you are doing.\n") +
-        "Host is:            " + host_order_name() + "\n" +
-        "Byte order in, out: little -> little\n"
-        "Format in, out:     raw -> wav\n"
-        "Scale:              -7%, * 1.000000\n"
-        "Swap channels:      yes\n"
-        "Do ->mono->stereo:  yes\n"
-        "Find silences:      no  \n"
-        "Add silence:        150 C = 00:02.00 min, 113 C = 00:01.50 min\n"
-        "Fade-in / -out:     345 C = 00:04.60 min, 1 C = 00:00.01 min\n"
-        "Input data size:    2352004 b = 1000 C = 13 s = 00:13.33 min\n"
-        "Number of cuts:     2\n"
-        "Skipping before:    00:00.13 min = 10 C  (excl) (first cut)\n"
-        "Skipping after:     00:13.34 min = 1001 C  (incl) (last cut)\n"
-        "Input filename:     (stdin)\n"
-        "Output filename:    (stdout)\n"
-        "-\n";
+        expected_report({.in_order = "little",
+                         .out_order = "little",
+                         .formats = "raw -> wav",
+                         .scale = "-7%, * 1.000000",
+                         .swap = "yes",
+                         .mono = "yes",
+                         .add_silence = "150 C = 00:02.00 min, 113 C = 00:01.50 min",
+                         .fades = "345 C = 00:04.60 min, 1 C = 00:00.01 min",
+                         .input_size = "2352004 b = 1000 C = 13 s = 00:13.33 min",
+                         .cuts = "2",
+                         .first = "00:00.13 min = 10 C",
+                         .last = "00:13.34 min = 1001 C"});
     EXPECT_EQ(r.err.substr(0, expected.size()), expected);
 }
 

@@ -189,7 +189,7 @@ TEST(CliValidate, RequestPrecedence)
     EXPECT_NE(help.out, usage.out);
     EXPECT_NE(usage.out, version.out);
     // The usage ends with the report; the version is the banner alone.
-    const std::string report = full_report({});
+    const std::string report = expected_report({});
     ASSERT_GE(usage.out.size(), report.size());
     EXPECT_EQ(usage.out.substr(usage.out.size() - report.size()), report);
     EXPECT_EQ(version.out.find("Host is:"), std::string::npos);

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "support/cli_run.h"
+#include "support/settings_report.h"
 
 namespace big {
 
@@ -172,16 +173,9 @@ inline result run(const std::vector<std::string>& args, const setup& s)
     return r;
 }
 
-/// Minutes, seconds and hundredths of a byte count, truncated.
 inline std::string time_text(std::uint64_t bytes)
 {
-    const std::uint64_t seconds = bytes / 176400;
-    char text[40];
-    std::snprintf(text, sizeof text, "%02llu:%02llu.%02llu",
-                  static_cast<unsigned long long>(seconds / 60),
-                  static_cast<unsigned long long>(seconds % 60),
-                  static_cast<unsigned long long>(bytes % 176400 / 1764));
-    return text;
+    return expected_time(bytes);
 }
 
 /// The fields of the settings report that these tests vary.
@@ -200,30 +194,18 @@ struct report_fields {
 
 inline std::string settings_report(const report_fields& f)
 {
-    const auto n = [](std::uint64_t v) { return std::to_string(v); };
-    std::string size = "not sizeable/seekable (reading pipe?)";
-    if (f.insize >= 0) {
-        const auto b = static_cast<std::uint64_t>(f.insize);
-        size = n(b) + " b = " + n(b / sector) + " C = " + n(b / 176400) + " s = " + time_text(b) + " min";
-    }
-    return "Host is:            little\n"
-           "Byte order in, out: " + f.order_in + " -> " + f.order_out + "\n"
-           "Format in, out:     " + f.format_in + " -> " + f.format_out + "\n"
-           "Scale:              100%, * 1.000000\n"
-           "Swap channels:      no\n"
-           "Do ->mono->stereo:  no\n"
-           "Find silences:      no  \n"
-           "Add silence:        0 C = 00:00.00 min, 0 C = 00:00.00 min\n"
-           "Fade-in / -out:     0 C = 00:00.00 min, 0 C = 00:00.00 min\n"
-           "Input data size:    " + size + "\n"
-           "Number of cuts:     " + std::to_string(f.ncuts) + "\n"
-           "Skipping before:    " + time_text(f.first * sector) + " min = " + n(f.first) +
-           " C  (excl) (first cut)\n"
-           "Skipping after:     " + time_text(f.last * sector) + " min = " + n(f.last) +
-           " C  (incl) (last cut)\n"
-           "Input filename:     " + f.infile + "\n"
-           "Output filename:    " + f.outfile + "\n"
-           "-\n";
+    ::report_fields all;
+    all.in_order = f.order_in;
+    all.out_order = f.order_out;
+    all.formats = f.format_in + " -> " + f.format_out;
+    if (f.insize >= 0)
+        all.input_size = input_size_text(static_cast<std::uint64_t>(f.insize));
+    all.cuts = std::to_string(f.ncuts);
+    all.first = cut_text(f.first);
+    all.last = cut_text(f.last);
+    all.infile = f.infile;
+    all.outfile = f.outfile;
+    return expected_report(all);
 }
 
 /// Statistics line of a closed track.
