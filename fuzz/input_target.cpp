@@ -182,8 +182,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int want = 0;
     if (plan.cutting && cuts.refused)
         want = 2;
-    else if (!plan.cutting && s.fadeout != 0 && !sized)
-        want = 2;
     else if (samples.header_eof)
         want = 3;
     if (status != want)
@@ -210,5 +208,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     fuzz::check_outputs(s, status, &input, sized, keep);
+
+    // A fade-out on a pipe is held back until the end: the same bytes as
+    // from the same input in a file.
+    if (status == 0 && !sized && s.fadeout != 0 && s.silencecuts == 0) {
+        std::vector<std::pair<std::string, std::string>> piped;
+        for (const std::string& name : fuzz::list_sandbox(keep))
+            piped.emplace_back(name, fuzz::read_file(name));
+        fuzz::clean_sandbox(keep);
+        fuzz::write_file(input_name, input);
+        fuzz::stdin_source file;
+        file.kind = fuzz::stdin_source::file;
+        file.file_name = input_name;
+        if (fuzz::run_program(plan.args, file) != 0)
+            fuzz::fail("the input as a file failed where the pipe did not");
+        if (fuzz::list_sandbox({input_name}).size() != piped.size())
+            fuzz::fail("the input as a file wrote other tracks than the pipe");
+        for (const auto& [name, bytes] : piped)
+            if (fuzz::read_file(name) != bytes)
+                fuzz::fail("%s: the pipe's fade-out differs from the file's", name.c_str());
+    }
     return 0;
 }

@@ -185,7 +185,7 @@ INPUT = {
     "cuts_pipe_negative": config(how=PIPED, cuts=[-1, 0], free_cuts=True) + CANONICAL,
     "cuts_last_zero_silenceinfo": config(silence=2, cuts=[1, 2], last_zero=True)
     + riff([wav_fmt(), chunk(b"data", samples(3))]),
-    "pipe_fadeout_refused": config(how=PIPED, fadeout=1, style=1) + CANONICAL,
+    "pipe_fadeout_held": config(how=PIPED, fadeout=1, style=1) + CANONICAL,
 }
 
 

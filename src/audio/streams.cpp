@@ -1,5 +1,6 @@
 #include "audio/streams.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -93,6 +94,17 @@ bool same_file(const A& a, const B& b)
         return false;
     return S_ISREG(sa.st_mode) && S_ISREG(sb.st_mode) && sa.st_dev == sb.st_dev &&
            sa.st_ino == sb.st_ino;
+}
+
+// A header rewrite lands in place only in a regular file or block device that
+// is not opened for appending (where every write goes to the end).
+bool seekable_output(std::FILE* f)
+{
+    struct stat st {};
+    if (fstat(fileno(f), &st) != 0 || !(S_ISREG(st.st_mode) || S_ISBLK(st.st_mode)))
+        return false;
+    const int flags = fcntl(fileno(f), F_GETFL);
+    return flags != -1 && (flags & O_APPEND) == 0;
 }
 
 [[noreturn]] void output_is_input(const char* shown)
@@ -217,6 +229,13 @@ void open_output(const char* name, int track)
         rs.out_stream = stdout;
         rs.out_named = 0;
         rs.out_name.clear();
+        rs.out_seekable = seekable_output(stdout) ? 1 : 0;
+        // Whatever the file held before this run stays in front of its output.
+        rs.out_base = rs.out_seekable ? std::ftell(stdout) : 0;
+        if (rs.out_base < 0) {
+            rs.out_seekable = 0;
+            rs.out_base = 0;
+        }
         return;
     }
     char suffix[24];
@@ -231,7 +250,17 @@ void open_output(const char* name, int track)
     if (rs.out_stream == nullptr)
         error_exit(kind_stream, "opening file ", rs.out_name.c_str());
     rs.out_named = 1;
+    rs.out_seekable = seekable_output(rs.out_stream) ? 1 : 0;
+    rs.out_base = 0;
     give_output_buffer(rs.out_stream);
+}
+
+void refuse_messages_into_input(const char* infile)
+{
+    if (rs.msg_stream != stdout)
+        return;
+    if (infile != nullptr ? same_file(stdout, infile) : same_file(stdout, stdin))
+        output_is_input("(stdout)");
 }
 
 void flush_output()

@@ -20,6 +20,8 @@ int input_eof();
 /// Ends the input's audio after `bytes` more bytes; the rest is read and dropped.
 void limit_input(long bytes);
 
+/// Opens the output of a track: standard output, or the name with ".NN".
+/// Notes whether the output can take a header rewrite and where it begins.
 void open_output(const char* name, int track);
 void close_output();
 std::size_t write_output(const void* buffer, std::size_t count);
@@ -27,6 +29,8 @@ std::size_t write_output(const void* buffer, std::size_t count);
 void flush_output();
 
 std::FILE* open_bit_bucket();
+/// Refuses messages on standard output when that is the input file.
+void refuse_messages_into_input(const char* infile);
 /// Closes what is open, ignoring errors. Used on the way out of a failure.
 void close_all();
 

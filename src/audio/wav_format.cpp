@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -44,7 +48,7 @@ header_status read_exact(std::FILE* in, unsigned char* out, std::size_t n, long&
     return std::ferror(in) ? header_status::read_error : header_status::eof;
 }
 
-header_status skip_bytes(std::FILE* in, unsigned long n, long& consumed)
+header_status skip_bytes(std::FILE* in, std::uint64_t n, long& consumed)
 {
     unsigned char scratch[4096];
     while (n > 0) {
@@ -65,10 +69,11 @@ void take_fmt(const unsigned char* payload, std::uint32_t size, wav_input_info& 
     info.format_tag = le16(field + 0);
     info.channels = le16(field + 2);
     info.sample_rate = le32(field + 4);
+    info.block_align = le16(field + 12);
     info.bits_per_sample = le16(field + 14);
-    // An extensible header carrying integer PCM is plain PCM.
-    if (info.format_tag == 0xFFFE && size >= 26 && le16(field + 24) == 1)
-        info.format_tag = 1;
+    // An extensible header carrying integer PCM or float is plain PCM or float.
+    if (info.format_tag == 0xFFFE && size >= 26 && (le16(field + 24) == 1 || le16(field + 24) == 3))
+        info.format_tag = le16(field + 24);
 }
 
 void trust_data_size(std::uint32_t data_size, long remaining, wav_input_info& info)
@@ -79,32 +84,102 @@ void trust_data_size(std::uint32_t data_size, long remaining, wav_input_info& in
     if (remaining >= 0 && remaining - info.header_bytes >= four_gib)
         return;
     info.data_bytes = static_cast<long>(data_size);
+    info.declared_bytes = info.data_bytes;
 }
 
-header_status scan_chunks(std::FILE* in, long remaining, wav_input_info& info, long& consumed)
+std::uint64_t le64(const unsigned char* p)
+{
+    return static_cast<std::uint64_t>(le32(p)) | static_cast<std::uint64_t>(le32(p + 4)) << 32;
+}
+
+// The 64-bit sizes of an RF64 or BW64 file: data size, and the sizes of other
+// chunks whose 32-bit field says 0xFFFFFFFF.
+struct ds64_sizes {
+    std::uint64_t data = 0;
+    std::vector<std::pair<std::string, std::uint64_t>> table;
+};
+
+header_status read_ds64(std::FILE* in, ds64_sizes& sizes, long& consumed)
+{
+    unsigned char chunk[8];
+    header_status s = read_exact(in, chunk, sizeof chunk, consumed);
+    if (s == header_status::read_error)
+        return s;
+    if (s != header_status::ok || std::memcmp(chunk, "ds64", 4) != 0)
+        return header_status::no_ds64;
+    const std::uint32_t size = le32(chunk + 4);
+    unsigned char fixed[28];
+    if (size < sizeof fixed)
+        return header_status::short_ds64;
+    s = read_exact(in, fixed, sizeof fixed, consumed);
+    if (s != header_status::ok)
+        return s == header_status::eof ? header_status::short_ds64 : s;
+    sizes.data = le64(fixed + 8);
+    const std::uint32_t entries = le32(fixed + 24);
+    unsigned long left = static_cast<unsigned long>(size) + (size & 1u) - sizeof fixed;
+    if (left < 12ul * entries)
+        return header_status::short_ds64;
+    for (std::uint32_t i = 0; i < entries; ++i) {
+        unsigned char entry[12];
+        s = read_exact(in, entry, sizeof entry, consumed);
+        if (s != header_status::ok)
+            return s == header_status::eof ? header_status::short_ds64 : s;
+        sizes.table.emplace_back(std::string(reinterpret_cast<const char*>(entry), 4), le64(entry + 4));
+        left -= sizeof entry;
+    }
+    return skip_bytes(in, left, consumed);
+}
+
+// A chunk's size: its 32-bit field, or for an RF64 file's 0xFFFFFFFF the
+// 64-bit size the ds64 chunk gives it.
+std::uint64_t chunk_size(const unsigned char* chunk, const ds64_sizes* sizes)
+{
+    const std::uint32_t size = le32(chunk + 4);
+    if (sizes == nullptr || size != wav_size_unknown)
+        return size;
+    const std::string id(reinterpret_cast<const char*>(chunk), 4);
+    if (id == "data")
+        return sizes->data;
+    for (const auto& [name, big] : sizes->table)
+        if (name == id)
+            return big;
+    return size;
+}
+
+header_status scan_chunks(std::FILE* in, long remaining, wav_input_info& info, long& consumed,
+                          const ds64_sizes* sizes)
 {
     unsigned char chunk[8];
     for (;;) {
         const header_status s = read_exact(in, chunk, sizeof chunk, consumed);
         if (s != header_status::ok)
             return s;
-        const std::uint32_t size = le32(chunk + 4);
+        const std::uint64_t size = chunk_size(chunk, sizes);
         if (std::memcmp(chunk, "data", 4) == 0) {
             info.header_bytes = consumed;
-            trust_data_size(size, remaining, info);
+            if (sizes != nullptr) {
+                // Sizes of 64 bits are trusted at any size; 0 is what a
+                // writer on a pipe leaves: the data runs to the end.
+                info.data_bytes = size == 0 || size > static_cast<std::uint64_t>(LONG_MAX)
+                                      ? -1
+                                      : static_cast<long>(size);
+                info.declared_bytes = info.data_bytes;
+            } else {
+                trust_data_size(static_cast<std::uint32_t>(size), remaining, info);
+            }
             return header_status::ok;
         }
         // In 64 bits: an odd size of 0xFFFFFFFF must not wrap to 0.
-        const unsigned long padded = static_cast<unsigned long>(size) + (size & 1u);
+        const std::uint64_t padded = size + (size & 1u);
         if (std::memcmp(chunk, "fmt ", 4) == 0 && !info.has_fmt) {
             unsigned char payload[40];
-            const std::size_t keep = padded < sizeof payload ? padded : sizeof payload;
+            const std::size_t keep = padded < sizeof payload ? static_cast<std::size_t>(padded) : sizeof payload;
             header_status r = read_exact(in, payload, keep, consumed);
             if (r == header_status::ok)
                 r = skip_bytes(in, padded - keep, consumed);
             if (r != header_status::ok)
                 return r;
-            take_fmt(payload, size, info);
+            take_fmt(payload, static_cast<std::uint32_t>(size < 0xFFFFFFFFu ? size : 0xFFFFFFFFu), info);
             continue;
         }
         const header_status r = skip_bytes(in, padded, consumed);
@@ -123,10 +198,22 @@ header_status scan_wav_header(std::FILE* in, long remaining, wav_input_info& inf
     header_status s = read_exact(in, head, 12, consumed);
     if (s != header_status::ok)
         return s;
-    if (std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "WAVE", 4) == 0)
-        return scan_chunks(in, remaining, info, consumed);
+    if (std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "WAVE", 4) == 0) {
+        std::memcpy(info.frame, head, 4);
+        return scan_chunks(in, remaining, info, consumed, nullptr);
+    }
+    if ((std::memcmp(head, "RF64", 4) == 0 || std::memcmp(head, "BW64", 4) == 0) &&
+        std::memcmp(head + 8, "WAVE", 4) == 0) {
+        std::memcpy(info.frame, head, 4);
+        ds64_sizes sizes;
+        s = read_ds64(in, sizes, consumed);
+        if (s != header_status::ok)
+            return s;
+        return scan_chunks(in, remaining, info, consumed, &sizes);
+    }
 
     // Not RIFF/WAVE: a header of the canonical length, read as such.
+    std::memcpy(info.frame, "none", 4);
     s = read_exact(in, head + 12, canonical_wav_header_bytes - 12, consumed);
     if (s != header_status::ok)
         return s;

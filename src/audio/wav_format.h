@@ -30,19 +30,22 @@ inline constexpr std::uint32_t wav_size_unknown = 0xFFFFFFFFu;
 
 /// What an input's header says, whatever its chunk layout.
 struct wav_input_info {
+    char frame[4] = {};        // "RIFF", "RF64", "BW64", or "none" for a bare 44 bytes
     long header_bytes = 0;     // bytes before the first sample
     long data_bytes = -1;      // trusted data size, -1: read to the end
-    unsigned format_tag = 0;
+    long declared_bytes = -1;  // the data size the header states, where it states one
+    unsigned format_tag = 0;   // an extensible header's sub-format for PCM and float
     unsigned channels = 0;
     unsigned sample_rate = 0;
     unsigned bits_per_sample = 0;
+    unsigned block_align = 0;
     bool has_fmt = false;
 };
 
-enum class header_status { ok, eof, read_error };
+enum class header_status { ok, eof, read_error, no_ds64, short_ds64 };
 
-/// Reads a wav header forward from `in`: chunk by chunk for RIFF/WAVE,
-/// otherwise the canonical header's length. `remaining` is the number of bytes from the current
+/// Reads a wav header forward from `in`: chunk by chunk for RIFF/WAVE and its
+/// 64-bit forms RF64 and BW64, otherwise the canonical header's length. `remaining` is the number of bytes from the current
 /// position to the end, or -1 when unknown; it decides whether the data size
 /// can be trusted.
 header_status scan_wav_header(std::FILE* in, long remaining, wav_input_info& info);

@@ -2,21 +2,50 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <string>
 
 #include "audio/streams.h"
 #include "base/error.h"
 #include "base/run_state.h"
 #include "base/sample_order.h"
 
+namespace {
+
+[[noreturn]] void bad_ds64(const wav_input_info& info, const char* what)
+{
+    errno = 0;
+    const std::string text = std::string(info.frame, 4) + " header: " + what;
+    error_exit(kind_stream, text.c_str(), nullptr);
+}
+
+void write_header_bytes(const wav_header& header)
+{
+    unsigned char bytes[canonical_wav_header_bytes];
+    wav_header_bytes(header, machine_little ? 1 : 0, bytes);
+    errno = 0;
+    if (std::fwrite(bytes, 1, sizeof bytes, rs.out_stream) < sizeof bytes)
+        error_exit(kind_stream, "writing wav header", nullptr);
+}
+
+}  // namespace
+
 void read_wav_header()
 {
     wav_input_info info;
-    const header_status s = scan_wav_header(rs.in_stream, stream_remaining(rs.in_stream), info);
-    if (s == header_status::read_error)
+    const long remaining = stream_remaining(rs.in_stream);
+    const header_status s = scan_wav_header(rs.in_stream, remaining, info);
+    switch (s) {
+    case header_status::ok:
+        break;
+    case header_status::read_error:
         error_exit(kind_stream, "reading wav header", nullptr);
-    if (s == header_status::eof) {
+    case header_status::eof:
         errno = 0;
         error_exit(kind_stream, "EOF while reading wav header", nullptr);
+    case header_status::no_ds64:
+        bad_ds64(info, "no ds64 chunk after WAVE");
+    case header_status::short_ds64:
+        bad_ds64(info, "ds64 chunk too short");
     }
     if (info.channels != cd_channels || info.sample_rate != cd_rate || info.bits_per_sample != cd_bits)
         msg("Can only handle wav data with: \n  2 channels, %li Hz sampling rate, 16 bits per "
@@ -26,19 +55,27 @@ void read_wav_header()
         msg("Ignoring unrecognised setting(s) in this wav header\n");
     if (info.data_bytes >= 0)
         limit_input(info.data_bytes);
+    // Only a sized input can be found short: on a pipe the sizes are placeholders.
+    if (remaining >= 0)
+        rs.declared_data = info.declared_bytes;
 }
 
 void write_wav_header(const wav_header& header)
 {
-    unsigned char bytes[canonical_wav_header_bytes];
-    wav_header_bytes(header, machine_little ? 1 : 0, bytes);
-    flush_output();
-    errno = 0;
-    if (std::fseek(rs.out_stream, 0, SEEK_SET) != 0)
-        error_exit(kind_stream, "for writing wav format output must be seekable", nullptr);
-    errno = 0;
-    if (std::fwrite(bytes, 1, sizeof bytes, rs.out_stream) < sizeof bytes)
-        error_exit(kind_stream, "writing wav header", nullptr);
+    write_header_bytes(header);
     if (rs.bytes_out < canonical_wav_header_bytes)
         rs.bytes_out = canonical_wav_header_bytes;
+}
+
+void rewrite_wav_header(const wav_header& header)
+{
+    flush_output();
+    errno = 0;
+    if (std::fseek(rs.out_stream, rs.out_base, SEEK_SET) != 0)
+        error_exit(kind_stream, "for writing wav format output must be seekable", nullptr);
+    write_header_bytes(header);
+    flush_output();
+    errno = 0;
+    if (std::fseek(rs.out_stream, rs.out_base + rs.bytes_out, SEEK_SET) != 0)
+        error_exit(kind_stream, "for writing wav format output must be seekable", nullptr);
 }

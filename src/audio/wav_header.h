@@ -6,5 +6,9 @@
 /// data limit. Ends the program on a short or failed read.
 void read_wav_header();
 
-/// Writes the header at the start of the current output.
+/// Writes the header where the output stands: at the start of a track.
 void write_wav_header(const wav_header& header);
+
+/// Writes the header over the one at the start of this run's output, then
+/// goes back to the end of what was written. Needs a seekable output.
+void rewrite_wav_header(const wav_header& header);

@@ -28,6 +28,21 @@ void msg(const char* format, ...)
         return;
     std::va_list args;
     va_start(args, format);
-    std::vfprintf(rs.msg_stream, format, args);
+    errno = 0;
+    if (std::vfprintf(rs.msg_stream, format, args) < 0 && rs.msg_errno == 0)
+        rs.msg_errno = errno != 0 ? errno : EIO;
     va_end(args);
+}
+
+void check_messages()
+{
+    if (rs.msg_stream == nullptr)
+        return;
+    errno = 0;
+    if (std::fflush(rs.msg_stream) != 0 && rs.msg_errno == 0)
+        rs.msg_errno = errno != 0 ? errno : EIO;
+    if (rs.msg_errno != 0) {
+        errno = rs.msg_errno;
+        error_exit(kind_stream, "writing messages", nullptr);
+    }
 }

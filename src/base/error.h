@@ -21,3 +21,7 @@ enum exit_kind : int {
 
 /// One formatted message line (or part of one) on the message stream.
 [[gnu::format(printf, 1, 2)]] void msg(const char* format, ...);
+
+/// Flushes the message stream; a message that could not be written ends the
+/// run with "writing messages" and the system's text.
+void check_messages();

@@ -34,6 +34,10 @@ struct run_state {
     int data_end = 0;               // a read reached the trusted end
     int in_named = 0;               // in_stream was opened by name
     int out_named = 0;              // out_stream was opened by name
+    long declared_data = -1;        // wav data bytes a sized input's header declares, -1: none
+    long out_base = 0;              // offset in out_stream where this run's output began
+    int out_seekable = 1;           // a header rewrite lands where the header is
+    int msg_errno = 0;              // the first failure writing a message
     fade_state fades{};
     silence_detector detector{};
     silence_report report{};

@@ -36,6 +36,7 @@ struct settings_record {
     int help = 0;
     int quiet = 0;
     int verbose = 0;
+    int noconvert = 0;  // take every wav's data as CD audio, as it stands
 };
 
 inline constexpr settings_record default_settings{};

@@ -69,18 +69,17 @@ int tracksaw_main(int argc, char** argv)
     try {
         parse_options(argc, argv);
         choose_msg_stream();
+        refuse_messages_into_input(settings.infile);
         validate_settings();
         print_settings();
+        check_messages();
         run_conversion();
     } catch (const fatal_exit& e) {
         close_all();
         return e.kind;
     }
-    // Standard output may have been closed by the run (audio went there);
-    // it only needs a flush when it carried the messages.
-    if (rs.msg_stream == stdout)
-        std::fflush(stdout);
-    else if (rs.msg_stream != nullptr && rs.msg_stream != stderr)
+    // The run has flushed and checked the messages; only the bit bucket is ours to close.
+    if (rs.msg_stream != nullptr && rs.msg_stream != stdout && rs.msg_stream != stderr)
         std::fclose(rs.msg_stream);
     rs.msg_stream = nullptr;
     return 0;

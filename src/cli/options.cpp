@@ -80,6 +80,7 @@ const option long_options[] = {
     {"quiet", no_argument, &settings.quiet, 1},
     {"version", no_argument, nullptr, 'V'},
     {"verbose", no_argument, &settings.verbose, 1},
+    {"noconvert", no_argument, &settings.noconvert, 1},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -96,7 +97,9 @@ void read_iscale(const char* arg)
 void read_fscale(const char* arg)
 {
     float value = 0;
-    if (std::sscanf(arg, "%f", &value) != 1)
+    int end = 0;
+    // Blanks may stand around the number, nothing else: "0,5" is not 0.
+    if (std::sscanf(arg, "%f %n", &value, &end) != 1 || arg[end] != '\0')
         error_exit(kind_usage, "with floating point number (syntax): ", arg);
     settings.fscale = value;
 }

@@ -9,6 +9,7 @@
 #include "base/run_state.h"
 #include "base/settings.h"
 #include "cli/help_text.h"
+#include "run/cut_control.h"
 
 namespace {
 
@@ -89,6 +90,7 @@ void validate_settings()
         error_exit(kind_usage, "silence threshold and delay must be positive 16 bit", nullptr);
     if (settings.silencedelay == 0)
         error_exit(kind_usage, "silence delay must be >= 1", nullptr);
-    if (settings.fadeout != 0 && settings.ncuts == 0 && rs.insize == -1)
-        error_exit(kind_usage, "can't fade out when input size can't be determined", nullptr);
+    if (fadeout_needs_ring(settings, rs.insize) && settings.fadeout > longest_held_fadeout)
+        error_exit(kind_usage, "can't fade out over more than 10 s when input size can't be determined",
+                   nullptr);
 }

@@ -51,12 +51,50 @@ void end_track()
             msg("cdr: padding %li bytes\n", sector_bytes - r);
         }
     }
-    if (rs.run.outformat == fmt_wav) {
+    if (rs.run.outformat == fmt_wav && rs.out_seekable) {
         wav_header header;
         if (!make_wav_header(header, static_cast<unsigned long>(rs.bytes_out - canonical_wav_header_bytes)))
             msg("Track too long for a wav header: sizes set to 4294967295\n");
-        write_wav_header(header);
+        rewrite_wav_header(header);
     }
+}
+
+// The data bytes track n will hold, when the input's size says so before
+// the first sample: its slice of the input with the silence around it.
+long known_track_bytes(int n)
+{
+    if (rs.insize < 0)
+        return -1;
+    // The sector loop drops the 1 to 3 bytes of a last partial frame.
+    const long audio_end = rs.insize - rs.insize % frame_bytes;
+    long from = 0;
+    long to = audio_end;
+    if (rs.run.ncuts != 0) {
+        from = cut_number(n - 1) * sector_bytes;
+        to = cut_number(n) * sector_bytes;
+    }
+    to = to < audio_end ? to : audio_end;
+    const long audio = to > from ? to - from : 0;
+    return rs.run.startsilence + audio + rs.run.endsilence;
+}
+
+// A placeholder to rewrite at the end; where the output cannot seek, the one
+// header it gets, with the sizes known now or the streaming sizes.
+void write_track_header(int n)
+{
+    wav_header header;
+    if (rs.out_seekable) {
+        make_wav_header(header, 0);
+    } else {
+        const long known = known_track_bytes(n);
+        if (known < 0) {
+            make_wav_header(header, wav_size_unknown);
+            msg("Output cannot seek: wav header sizes set to 4294967295\n");
+        } else if (!make_wav_header(header, static_cast<unsigned long>(known))) {
+            msg("Track too long for a wav header: sizes set to 4294967295\n");
+        }
+    }
+    write_wav_header(header);
 }
 
 }  // namespace
@@ -66,11 +104,8 @@ void open_track(int n)
     rs.out_start = std::time(nullptr);
     open_output(rs.run.outfile, n);
     rs.out_open = 1;
-    if (rs.run.outformat == fmt_wav) {
-        wav_header header;
-        make_wav_header(header, 0);
-        write_wav_header(header);
-    }
+    if (rs.run.outformat == fmt_wav)
+        write_track_header(n);
     if (writes_audio())
         write_silence(rs.run.startsilence);
 }
@@ -86,6 +121,7 @@ void close_track()
     print_written("Wrote bytes:       ", rs.bytes_out,
                   rs.run.outfile == nullptr ? "(stdout)" : rs.out_name.c_str());
     print_elapsed("Execution time:    ", rs.out_start, "-\n");
+    check_messages();
 }
 
 int cut_control()
@@ -130,4 +166,12 @@ int cut_control()
     }
     rs.next_sector = s + 1;
     return 1;
+}
+
+bool fadeout_needs_ring(const settings_record& s, long insize)
+{
+    if (s.fadeout == 0 || insize != -1 || s.silencecuts)
+        return false;
+    // With cut numbers only a last track that runs to the end fades there.
+    return s.ncuts == 0 || cut_number(s.ncuts - 1) == longest_input;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/cd.h"
+
 /// 1 when the chunk just read belongs to a track. Opens and closes tracks and
 /// arms the fade counters on the way. Called once per chunk.
 int cut_control();
@@ -7,3 +9,12 @@ int cut_control();
 void open_track(int n);
 /// Finishes and closes the open track, if any, and prints its statistics.
 void close_track();
+
+struct settings_record;
+
+/// The longest fade-out a run holds back in memory while it cannot know
+/// where the input ends.
+inline constexpr long longest_held_fadeout = 10 * bytes_per_second;
+
+/// True when a track fades out where an input of unknown size ends.
+bool fadeout_needs_ring(const settings_record& s, long insize);

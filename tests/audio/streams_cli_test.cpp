@@ -136,7 +136,9 @@ TEST(WriteFailure, ReportedAsWritingWithTheSystemText)
     }
 }
 
-TEST(ClosedStandardStream, NamedOutputStaysCleanWithStandardOutputClosed)
+// Messages meant for a closed standard output cannot be written: the run
+// ends before any audio, and none of them lands in an output file.
+TEST(ClosedStandardStream, MessagesToAClosedStandardOutputEndTheRun)
 {
     const std::string le = sectors_le(2);
     for (const bool wav : {false, true}) {
@@ -147,9 +149,13 @@ TEST(ClosedStandardStream, NamedOutputStaysCleanWithStandardOutputClosed)
             run_cli(std::vector<std::string>{"in.wav", "o"} + (wav ? std::vector<std::string>{"--towav"}
                                                                   : std::vector<std::string>{}),
                     {.out = output_mode::closed, .cwd = dir.path()});
-        EXPECT_EQ(r.status, 0);
-        EXPECT_EQ(own_error_lines(r.err), "");
-        EXPECT_EQ(read_file(dir.file("o.01")), wav ? wav_file(le) : swap_bytes(le));
+        EXPECT_EQ(r.status, 3);
+        EXPECT_EQ(own_error_lines(r.err), "tracksaw: error: writing messages (Bad file descriptor)\n");
+        EXPECT_FALSE(file_exists(dir.file("o.01")));
+        const cli_result quiet =
+            run_cli({"--quiet", "in.wav", "o"}, {.out = output_mode::closed, .cwd = dir.path()});
+        EXPECT_EQ(quiet.status, 0) << quiet.err;
+        EXPECT_EQ(read_file(dir.file("o.01")), swap_bytes(le));
     }
 }
 

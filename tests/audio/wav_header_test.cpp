@@ -162,7 +162,7 @@ TEST(ScanWavHeader, WalksChunksAndDecidesTheDataSize)
         {"extensible PCM", riff(riff_chunk("fmt ", extensible_fmt(1)) + data), -1, header_status::ok, 68, n, 1,
          2, 44100, 16, true},
         {"extensible float", riff(riff_chunk("fmt ", extensible_fmt(3)) + data), -1, header_status::ok, 68, n,
-         0xFFFE, 2, 44100, 16, true},
+         3, 2, 44100, 16, true},
         {"0xFFFE without sub-format", riff(riff_chunk("fmt ", fmt_payload(0xFFFE) + le16(0)) + data), -1,
          header_status::ok, 46, n, 0xFFFE, 2, 44100, 16, true},
         {"odd-sized chunk padded", riff(fmt + riff_chunk("junk", "abc") + data), -1, header_status::ok, 56, n,

@@ -61,6 +61,7 @@ struct wav_row {
     long insize;               // the probe's figure for a sized input
     std::string messages = ""; // warnings and notices, in order
     bool fails = false;        // ends with "EOF while reading wav header"
+    std::string sized_end = "";  // said when a sized input has ended
 };
 
 enum class how { named, redirected, pipe };
@@ -83,7 +84,8 @@ TEST(WavInput, HeadersAsRealFilesWriteThem)
          "Can only process data in multiples of 4 bytes, truncating 1 bytes.\n"},
         {"data size 0 reads to the end", riff(fmt + data_chunk(audio, 0)), audio, audio_size},
         {"data size 0xFFFFFFFF reads to the end", riff(fmt + data_chunk(audio, 0xFFFFFFFF)), audio, audio_size},
-        {"data size beyond the file", riff(fmt + data_chunk(audio, 3 * 2352)), audio, audio_size},
+        {"data size beyond the file", riff(fmt + data_chunk(audio, 3 * 2352)), audio, audio_size, "", false,
+         "wav data ended after 4704 of 7056 bytes\n"},
         {"non-RIFF header keeps 44 bytes", non_riff(), audio + "tail", audio_size + 4},
         {"header only", wav_header44(0), "", 0},
         {"no fmt chunk before the data", riff(data_chunk(audio) + fmt), audio, audio_size, warning},
@@ -134,6 +136,7 @@ TEST(WavInput, HeadersAsRealFilesWriteThem)
             const bool truncates = row.messages.rfind("Can only process", 0) == 0;
             EXPECT_EQ(run_messages(r.out), opened + (truncates ? "" : row.messages) + opening_w("o.01") +
                                                (truncates ? row.messages : "") +
+                                               (h == how::pipe ? "" : row.sized_end) +
                                                track_stats(size, "o.01", false) + totals(size, false));
         }
     }

@@ -59,7 +59,7 @@ const std::vector<effect_row> effect_rows = {
     {{"--iscale", " 77"}, {"Scale:              77%, * 1.000000"}},
     {{"--iscale=120"}, {"Scale:              120%, * 1.000000"}},
     {{"--fscale", "0.5"}, {"Scale:              100%, * 0.500000"}},
-    {{"--fscale", "1.25xyz"}, {"Scale:              100%, * 1.250000"}},
+    {{"--fscale", " 1.25 "}, {"Scale:              100%, * 1.250000"}},
     {{"--iscale", "50", "--iscale", "100", "--fscale", "3"}, {"Scale:              100%, * 3.000000"}},
     {{"--swapchannels"}, {"Swap channels:      yes"}},
     {{"--swapchannels", "--noswapchannels"}, {"Swap channels:      no"}},

@@ -100,8 +100,16 @@ const std::vector<check_row> check_rows = {
     {{"--silencethresh", "0"}, wav_file_in, "", "", {}},
     {{"--silencecuts", "--silencethresh", "65535", "--silencedelay", "65535"}, wav_file_in, "", "",
      {"Find silences:      yes   (threshold 65535, delay 65535 C = 873.80 s)  "}},
-    // A fade-out needs the end of the input, unless cutting.
-    {{"--fadeout", "5"}, wav_pipe_in, "", "can't fade out when input size can't be determined", {}},
+    // A fade-out to the end of an unsized input is held back in memory, up to 10 s.
+    {{"--fadeout", "5"}, wav_pipe_in, "", "", {"Fade-in / -out:     0 C = 00:00.00 min, 5 C = 00:00.06 min"}},
+    {{"--fadeout", "10s"}, wav_pipe_in, "", "", {"Fade-in / -out:     0 C = 00:00.00 min, 750 C = 00:10.00 min"}},
+    {{"--fadeout", "751"}, wav_pipe_in, "", "can't fade out over more than 10 s when input size can't be determined",
+     {}},
+    {{"--fadeout", "751", "--cut", "0", "0"}, wav_pipe_in, "",
+     "can't fade out over more than 10 s when input size can't be determined", {}},
+    {{"--fadeout", "751", "--cut", "0", "10"}, wav_pipe_in, "", "",
+     {"Fade-in / -out:     0 C = 00:00.00 min, 751 C = 00:10.01 min"}},
+    {{"--fadeout", "751"}, wav_file_in, "", "", {"Fade-in / -out:     0 C = 00:00.00 min, 751 C = 00:10.01 min"}},
     {{"--fadeout", "5", "--cut", "0", "0"}, wav_pipe_in, "", "",
      {"Fade-in / -out:     0 C = 00:00.00 min, 5 C = 00:00.06 min"}},
     {{"--fadein", "5"}, wav_pipe_in, "", "", {"Fade-in / -out:     5 C = 00:00.06 min, 0 C = 00:00.00 min"}},

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -147,7 +148,9 @@ TEST(FaultStreams, ClosedStandardStreams)
                                               (format == std::string("--inwav") ? "reading wav header" : "reading ") +
                                               " (Bad file descriptor)\n");
     }
-    // A named output gets exactly its audio: no message lands in it.
+    // A named output gets exactly its audio: no message lands in it; the
+    // messages themselves cannot be written, which ends the run, unless
+    // they are silenced.
     struct named {
         const char* format;
         std::string expected;
@@ -155,25 +158,17 @@ TEST(FaultStreams, ClosedStandardStreams)
     for (const named& n : {named{"--toraw", data}, named{"--towav", wav_header44(static_cast<std::uint32_t>(data.size())) +
                                                                       swap_bytes(data)}}) {
         SCOPED_TRACE(n.format);
+        std::remove(dir.file("out.01").c_str());
         const cli_result r =
             run_cli({"--inraw", n.format, "in.raw", "out"}, {.out = output_mode::closed, .cwd = dir.path()});
-        EXPECT_EQ(r.status, 0) << r.err;
-        EXPECT_EQ(r.err, "");
-        EXPECT_TRUE(same_bytes(read_file(dir.file("out.01")), n.expected));
-    }
-}
-
-TEST(FaultOutput, WavToAPipeNeedsSeeking)
-{
-    const std::string input = wav_file(sectors_le(4));
-    for (const std::vector<std::string>& args : {std::vector<std::string>{"--towav"},
-                                                 std::vector<std::string>{"--towav", "--cut", "1", "3"}}) {
-        SCOPED_TRACE(args.size());
-        const cli_result r = run_cli(args, {.in = input_mode::pipe, .input = input});
         EXPECT_EQ(r.status, 3);
-        EXPECT_EQ(own_error_lines(r.err),
-                  "tracksaw: error: for writing wav format output must be seekable (Illegal seek)\n");
-        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "tracksaw: error: writing messages (Bad file descriptor)\n");
+        EXPECT_FALSE(file_exists(dir.file("out.01")));
+        const cli_result quiet = run_cli({"--quiet", "--inraw", n.format, "in.raw", "out"},
+                                         {.out = output_mode::closed, .cwd = dir.path()});
+        EXPECT_EQ(quiet.status, 0) << quiet.err;
+        EXPECT_EQ(quiet.err, "");
+        EXPECT_TRUE(same_bytes(read_file(dir.file("out.01")), n.expected));
     }
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "support/audio_fixtures.h"
+#include "support/same_bytes.h"
 #include "support/cli_run.h"
 #include "support/sample_layouts.h"
 
@@ -253,32 +254,62 @@ TEST(ProcessCli, FadeOutOfTheWholeInput)
 }
 
 // A fade-out without cutting needs to know where the input ends.
-TEST(ProcessCli, FadeOutNeedsAKnownSizeUnlessCutting)
+// On a pipe the end of the input is not known before it comes: the fade-out
+// is held back and gives the bytes a sized file gives.
+TEST(ProcessCli, FadeOutOnAnUnsizedInputEqualsTheSizedOne)
 {
+    struct row {
+        const char* name;
+        std::size_t bytes;            // of input
+        std::vector<std::string> more; // cut numbers or other options
+    };
+    const row rows[] = {
+        {"whole input", 4 * sector, {}},
+        {"partial last sector", 6 * sector + 1000, {}},
+        {"shorter than the fade-out", 1 * sector + 8, {}},
+        {"with a fade-in", 9 * sector, {"--fadein", "4"}},
+        {"one cut to the end", 9 * sector + 4, {"--cut", "2", "0"}},
+        {"last track to the end", 12 * sector, {"--cut", "0", "5", "0"}},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const std::string input = sectors_le(r.bytes / sector + 1).substr(0, r.bytes);
+        std::vector<std::string> args = {"--inraw", "-i", "--toraw", "-o", "--fadeout", "3"};
+        const bool tracks = r.more.size() == 4;
+        if (tracks)
+            args = concat({"-w", "t"}, args);
+        args = concat(args, r.more);
+        const scratch_dir file_dir;
+        const scratch_dir pipe_dir;
+        const cli_result sized = run_cli(args, {.in = input_mode::file, .input = input, .cwd = file_dir.path()});
+        const cli_result piped = run_cli(args, {.in = input_mode::pipe, .input = input, .cwd = pipe_dir.path()});
+        ASSERT_EQ(sized.status, 0) << sized.err;
+        ASSERT_EQ(piped.status, 0) << piped.err;
+        if (tracks) {
+            for (const char* name : {"t.01", "t.02"})
+                EXPECT_TRUE(same_bytes(read_file(pipe_dir.file(name)), read_file(file_dir.file(name)))) << name;
+        } else {
+            EXPECT_TRUE(same_bytes(piped.out, sized.out));
+        }
+    }
+
+    // The last three sectors of four: gains 3/4, 2/4, 1/4, computed here.
     const std::string input = sectors_le(4);
-    const std::string refused = "tracksaw: error: can't fade out when input size can't be determined\n"
-                                "Use -h or -u or --usage for usage, or --help for more help\n";
-    cli_result r = run_cli({"--inraw", "--fadeout", "2"}, {.in = input_mode::pipe, .input = input});
-    EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(own_error_lines(r.err), refused);
-    EXPECT_EQ(r.out, "");
-
-    // Gains 2/3 and 1/3 on the last two sectors.
-    std::string expected = input.substr(0, 2 * sector);
-    for (std::size_t k = 2; k < 4; ++k)
-        expected += samples_le(faded(decode_le(input.substr(k * sector, sector)), static_cast<double>(4 - k) / 3));
-    const std::vector<std::string> raw = {"--inraw", "-i", "--toraw", "-o", "--fadeout", "2"};
-    r = run_cli(raw, {.in = input_mode::file, .input = input});
+    std::string expected = input.substr(0, sector);
+    for (std::size_t k = 1; k < 4; ++k)
+        expected += samples_le(faded(decode_le(input.substr(k * sector, sector)), static_cast<double>(4 - k) / 4));
+    const cli_result r =
+        run_cli({"--inraw", "-i", "--toraw", "-o", "--fadeout", "3"}, {.in = input_mode::pipe, .input = input});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, expected) << "a redirected file is sized";
+    EXPECT_TRUE(same_bytes(r.out, expected));
 
-    r = run_cli(concat(raw, {"--cut", "0", "4"}), {.in = input_mode::pipe, .input = input});
-    EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, expected) << "cutting needs no size";
-
-    r = run_cli({"--inraw", "-i", "--toraw", "-o", "--fadein", "2"}, {.in = input_mode::pipe, .input = input});
-    EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out.substr(0, sector), samples_le(faded(decode_le(input.substr(0, sector)), 1.0 / 3)));
+    const cli_result refused =
+        run_cli({"--inraw", "--fadeout", "10.1s"}, {.in = input_mode::pipe, .input = input});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(own_error_lines(refused.err),
+              "tracksaw: error: can't fade out over more than 10 s when input size can't be determined\n"
+              "Use -h or -u or --usage for usage, or --help for more help\n");
+    EXPECT_EQ(refused.out, "");
 }
 
 TEST(ProcessCli, ScaleFactorsOutOfRange)

@@ -92,21 +92,6 @@ TEST(Conversion, WavHeaderIsWrittenAtOpenAndRewrittenAtClose)
               opening_r("in") + opening_w("o.01") + track_stats(size, "o.01", false) + totals(size, false));
 }
 
-TEST(Conversion, WavOutputNeedsASeekableStandardOutput)
-{
-    const std::string le = sectors_le(2);
-    const cli_result pipe = run_cli({"--towav"}, {.in = input_mode::file, .input = wav_file(le)});
-    EXPECT_EQ(pipe.status, 3);
-    EXPECT_EQ(pipe.out, "");
-    EXPECT_EQ(own_error_lines(pipe.err),
-              "tracksaw: error: for writing wav format output must be seekable (Illegal seek)\n");
-
-    const cli_result file = run_cli({"--towav", "--es", "1"},
-                                    {.in = input_mode::file, .input = wav_file(le), .out = output_mode::file});
-    ASSERT_EQ(file.status, 0) << file.err;
-    EXPECT_EQ(file.out, wav_file(le + zeros(sector)));
-}
-
 TEST(Conversion, LengthNotAMultipleOfFourIsTruncated)
 {
     const std::string le = sectors_le(11);
