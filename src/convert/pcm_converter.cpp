@@ -14,9 +14,9 @@ void soxr_deleter::operator()(soxr* resampler) const
 
 namespace {
 
-// Frames the resampler takes a call and gives back a call. The resampler
-// sees the same calls for the same input however the feeds split it, and
-// both buffers together stay within 64 KB.
+// Frames the resampler takes a call and gives back a call. Whole blocks make
+// its calls the same for the same input however the feeds split it, spare it
+// a call for every tiny feed, and both buffers stay within 64 KB together.
 constexpr std::size_t block_frames = 4096;
 constexpr std::size_t resampled_frames = 4096;
 constexpr std::size_t cd_frame_bytes = static_cast<std::size_t>(frame_bytes);
