@@ -40,7 +40,7 @@ void quantise_into(pcm_converter& c, const float* samples, std::size_t frames, s
 
 // Takes from the resampler what it has, but never more than the input so far
 // makes in all: a surplus at the end is then simply not asked for.
-bool drain(pcm_converter& c, const float* in, std::size_t in_frames, std::uint64_t allowed,
+bool drain(pcm_converter& c, const float* const* in, std::size_t in_frames, std::uint64_t allowed,
            std::string& out)
 {
     bool first = true;
@@ -68,7 +68,8 @@ bool resample_block(pcm_converter& c, std::string& out)
     const std::size_t frames = c.block_used;
     c.frames_sent += frames;
     c.block_used = 0;
-    return drain(c, c.block.data(), frames, cd_output_frames(c.frames_sent, c.layout.sample_rate), out);
+    const float* planes[2] = {c.block.data(), c.block.data() + block_frames};
+    return drain(c, planes, frames, cd_output_frames(c.frames_sent, c.layout.sample_rate), out);
 }
 
 bool convert_frames(pcm_converter& c, const unsigned char* data, std::size_t frames, std::string& out)
@@ -84,7 +85,7 @@ bool convert_frames(pcm_converter& c, const unsigned char* data, std::size_t fra
     case conversion_path::quantise:
         while (frames > 0) {
             const std::size_t n = std::min(frames, block_frames);
-            decode_samples(c.coding, data, n * channels, c.block.data());
+            decode_samples(c.coding, data, n * channels, sample_bytes(c.coding), c.block.data());
             quantise_into(c, c.block.data(), n, out);
             data += n * frame_size;
             frames -= n;
@@ -93,7 +94,9 @@ bool convert_frames(pcm_converter& c, const unsigned char* data, std::size_t fra
     case conversion_path::resample:
         while (frames > 0) {
             const std::size_t n = std::min(frames, block_frames - c.block_used);
-            decode_samples(c.coding, data, n * channels, c.block.data() + c.block_used * channels);
+            for (unsigned ch = 0; ch < channels; ++ch)
+                decode_samples(c.coding, data + ch * sample_bytes(c.coding), n, frame_size,
+                               c.block.data() + ch * block_frames + c.block_used);
             c.block_used += n;
             data += n * frame_size;
             frames -= n;
@@ -107,7 +110,9 @@ bool convert_frames(pcm_converter& c, const unsigned char* data, std::size_t fra
 
 std::string start_resampler(pcm_converter& c)
 {
-    const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
+    // Channels apart in the input spare the resampler much of its time;
+    // its output comes interleaved, as the quantiser takes it.
+    const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_S, SOXR_FLOAT32_I);
     const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
     const soxr_runtime_spec_t runtime = soxr_runtime_spec(1);
     soxr_error_t failed = nullptr;

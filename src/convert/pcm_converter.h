@@ -35,7 +35,8 @@ struct pcm_converter {
     /// Bytes of a frame that a feed ended in the middle of.
     std::array<unsigned char, 16> partial{};
     unsigned partial_bytes = 0;
-    /// Decoded source samples, and the resampler's output, in 16-bit units.
+    /// Decoded source samples (channel after channel when resampled, else
+    /// interleaved), and the resampler's output, in 16-bit units.
     std::vector<float> block;
     std::size_t block_used = 0;  // frames in `block` not yet resampled
     std::vector<float> resampled;

@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr float float_limit = 1048576.0f;  // 2^20, 32 times full scale
+constexpr float float_limit = 131072.0f;  // 2^17, 4 times full scale
 
 std::uint32_t le24(const unsigned char* p)
 {
@@ -81,31 +81,43 @@ unsigned sample_bytes(sample_coding coding)
     return 2;
 }
 
-void decode_samples(sample_coding coding, const unsigned char* in, std::size_t count, float* out)
+void decode_samples(sample_coding coding, const unsigned char* in, std::size_t count, std::size_t stride,
+                    float* out)
 {
     switch (coding) {
     case sample_coding::unsigned8:
-        for (std::size_t i = 0; i < count; ++i)
-            out[i] = static_cast<float>((std::int32_t{in[i]} - 128) * 256);
+        for (std::size_t i = 0; i < count; ++i, in += stride)
+            out[i] = static_cast<float>((std::int32_t{in[0]} - 128) * 256);
         return;
     case sample_coding::signed16:
-        for (std::size_t i = 0; i < count; ++i, in += 2)
+        for (std::size_t i = 0; i < count; ++i, in += stride)
             out[i] = static_cast<float>(signed_from(std::uint32_t{in[0]} | std::uint32_t{in[1]} << 8, 16));
         return;
-    case sample_coding::signed24:
-        for (std::size_t i = 0; i < count; ++i, in += 3)
+    case sample_coding::signed24: {
+        // On a little-endian host all but the last sample are loaded as four
+        // bytes, the fourth shifted out: the compilers make one load of it.
+        std::size_t i = 0;
+        if constexpr (std::endian::native == std::endian::little) {
+            for (; i + 1 < count; ++i, in += stride) {
+                std::uint32_t word;
+                std::memcpy(&word, in, 4);
+                out[i] = static_cast<float>(signed_from(word, 24)) * (1.0f / 256.0f);
+            }
+        }
+        for (; i < count; ++i, in += stride)
             out[i] = static_cast<float>(signed_from(le24(in), 24)) * (1.0f / 256.0f);
         return;
+    }
     case sample_coding::signed32:
-        for (std::size_t i = 0; i < count; ++i, in += 4)
+        for (std::size_t i = 0; i < count; ++i, in += stride)
             out[i] = static_cast<float>(static_cast<std::int32_t>(le32(in))) * (1.0f / 65536.0f);
         return;
     case sample_coding::float32:
-        for (std::size_t i = 0; i < count; ++i, in += 4)
+        for (std::size_t i = 0; i < count; ++i, in += stride)
             out[i] = held_finite(std::bit_cast<float>(le32(in)) * 32768.0f);
         return;
     case sample_coding::float64:
-        for (std::size_t i = 0; i < count; ++i, in += 8)
+        for (std::size_t i = 0; i < count; ++i, in += stride)
             out[i] = held_finite(std::bit_cast<double>(le64(in)) * 32768.0);
         return;
     }

@@ -15,10 +15,14 @@ sample_coding coding_of(const pcm_layout& layout);
 /// Bytes of one sample in `coding`.
 unsigned sample_bytes(sample_coding coding);
 
-/// Decodes `count` samples into 16-bit units (full scale 32768), keeping the
-/// fraction of wider samples. A float NaN becomes 0 and a float far beyond
-/// full scale is held at 2^20, so that the resampler always sees finite values.
-void decode_samples(sample_coding coding, const unsigned char* in, std::size_t count, float* out);
+/// Decodes `count` samples, `stride` bytes apart from `in`, into 16-bit
+/// units (full scale 32768), keeping the fraction of wider samples: all the
+/// samples with a stride of one sample, or one channel's with a stride of a
+/// frame. A float NaN becomes 0 and a float beyond 4 times full scale is held
+/// there: the resampler sees only finite values, and its output stays far
+/// within an int32.
+void decode_samples(sample_coding coding, const unsigned char* in, std::size_t count, std::size_t stride,
+                    float* out);
 
 /// For 8- and 16-bit sources, whose samples are CD samples exactly: writes
 /// `frames` frames as 16-bit little-endian stereo, a mono sample to both sides.

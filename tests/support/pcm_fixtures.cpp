@@ -10,26 +10,33 @@
 
 namespace {
 
+void append_le(std::string& s, std::uint64_t v, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        s += static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
 std::string le_bytes(std::uint64_t v, int bytes)
 {
     std::string s;
-    for (int i = 0; i < bytes; ++i)
-        s += static_cast<char>((v >> (8 * i)) & 0xFF);
+    append_le(s, v, bytes);
     return s;
 }
 
-std::string stored_sample(const pcm_fixture& f, double value)
+void append_sample(std::string& data, const pcm_fixture& f, double value)
 {
     if (f.format_tag == format_tag_float) {
         if (f.bits == 64) {
             std::uint64_t u;
             std::memcpy(&u, &value, sizeof u);
-            return le_bytes(u, 8);
+            append_le(data, u, 8);
+            return;
         }
         const auto single = static_cast<float>(value);
         std::uint32_t u;
         std::memcpy(&u, &single, sizeof u);
-        return le_bytes(u, 4);
+        append_le(data, u, 4);
+        return;
     }
     const double top = std::ldexp(1.0, static_cast<int>(f.bits) - 1);
     double q = std::round(value * top);
@@ -37,7 +44,7 @@ std::string stored_sample(const pcm_fixture& f, double value)
     auto v = static_cast<std::int64_t>(q);
     if (f.bits == 8)
         v += 128;
-    return le_bytes(static_cast<std::uint64_t>(v), static_cast<int>(f.bits / 8));
+    append_le(data, static_cast<std::uint64_t>(v), static_cast<int>(f.bits / 8));
 }
 
 std::string fmt_chunk(const pcm_fixture& f)
@@ -76,7 +83,7 @@ std::string fixture_samples(const pcm_fixture& f)
     data.reserve(f.frames * f.channels * f.bits / 8);
     for (std::size_t i = 0; i < f.frames; ++i)
         for (unsigned ch = 0; ch < f.channels; ++ch)
-            data += stored_sample(f, fixture_value(f, i, ch));
+            append_sample(data, f, fixture_value(f, i, ch));
     return data;
 }
 
