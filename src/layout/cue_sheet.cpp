@@ -399,9 +399,9 @@ cue_parse_result parse_cue_sheet(std::string_view text)
     if (p.line == 0)
         p.line = 1;
     if (!p.have_file)
-        return {false, {}, {p.line, "no FILE line"}};
+        return {false, {}, {p.line, "no FILE in the sheet"}};
     if (p.sheet.tracks.empty())
-        return {false, {}, {p.line, "no TRACK line"}};
+        return {false, {}, {p.line, "no TRACK in the sheet"}};
     if (!close_track(p))
         return {false, {}, p.error};
     return {true, std::move(p.sheet), {}};
