@@ -69,7 +69,8 @@ inline std::vector<sheet_row> good_sheets()
         {"bare_name_with_blanks_no_final_line_end",
          "FILE My Disc Image.wav WAVE\n  TRACK 05 AUDIO\n    INDEX 01 00:00:00\n  TRACK 07 AUDIO\n"
          "    INDEX 00 100:00:00\n    INDEX 01 100:02:50",
-         {{5, -1, 0}, {7, msf(100, 0, 0), msf(100, 2, 50)}}},
+         {{5, -1, 0}, {7, msf(100, 0, 0), msf(100, 2, 50)}},
+         false},
         {"windows_1252_titles",
          lines({"PERFORMER \"Bj\xF6rk\"", "TITLE \"Caf\xE9 \x93Noir\x94\"", "FILE \"caf\xE9.wav\" WAVE",
                 "TRACK 01 AUDIO", "TITLE \"\x80 5 \x96 Ende\"", "INDEX 01 00:00:00", "TRACK 02 AUDIO",
