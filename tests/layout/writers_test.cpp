@@ -292,10 +292,11 @@ TEST(WriteImageTracks, RefusedTrackLists)
         const layout_text toc = write_image_toc("i.wav", cue_file_type::wave, c.tracks, c.image_sectors);
         EXPECT_NE(toc.error.find(c.says), std::string::npos) << toc.error;
         // The cue sheet does not know the image's length.
-        if (std::string(c.name) != "last track at the end")
+        if (std::string(c.name) != "last track at the end") {
             EXPECT_NE(cue.error.find(c.says), std::string::npos) << cue.error;
-        else
+        } else {
             EXPECT_EQ(cue.error, "");
+        }
     }
     EXPECT_NE(write_image_cue("a\"b.wav", cue_file_type::wave, {{1, 0, 0}}).error, "");
     EXPECT_NE(write_image_toc("i.wav", cue_file_type::wave, {{1, 0, 0}}, -1).error, "");
