@@ -323,8 +323,12 @@ bool read_line(parser& p, std::string_view text)
         if (w.empty())
             return fail(p, "FLAGS needs at least one flag");
         track->flags.clear();
-        for (const std::string_view f : w)
-            track->flags.push_back(upper(f));
+        for (const std::string_view f : w) {
+            const std::string flag = upper(f);
+            if (flag != "DCP" && flag != "4CH" && flag != "PRE" && flag != "SCMS")
+                return fail(p, "flag " + std::string(f) + " not DCP, 4CH, PRE or SCMS");
+            track->flags.push_back(flag);
+        }
         return true;
     }
     if (keyword == "ISRC") {

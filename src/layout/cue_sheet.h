@@ -32,7 +32,7 @@ struct cue_track {
     /// Silence not in the image (sectors): recorded only, it moves no cut.
     long pregap = 0;
     long postgap = 0;
-    std::vector<std::string> flags;  // upper case: DCP, 4CH, PRE, SCMS ...
+    std::vector<std::string> flags;  // DCP, 4CH, PRE, SCMS in upper case
     std::string isrc;
     std::string title;
     std::string performer;

@@ -62,7 +62,7 @@ inline std::vector<sheet_row> good_sheets()
          {{1, -1, msf(0, 2, 0)}, {2, -1, msf(1, 0, 0)}}},
         {"bom_lower_case_bare_names",
          "\xEF\xBB\xBF" + lines({"rem written by hand", "file image.raw motorola", "track 1 audio",
-                                 "title Bare Words Title", "index 1 0:00:00", "track 2 audio", "index 0 1:00:00",
+                                 "title Bare Words Title", "index 1 0:00:00", "track 2 audio", "flags pre 4ch", "index 0 1:00:00",
                                  "index 1 1:01:00", "index 2 1:30:00"}),
          {{1, -1, 0}, {2, msf(1, 0, 0), msf(1, 1, 0)}},
          false},

@@ -98,6 +98,7 @@ TEST(ParseCueSheet, BareNamesTypesGapsAndByteOrderMark)
         EXPECT_EQ(r.sheet.file.type, cue_file_type::motorola);
         EXPECT_EQ(r.sheet.file.line, 2) << "the byte-order mark is not a line";
         EXPECT_EQ(r.sheet.tracks[0].title, "Bare Words Title");
+        EXPECT_EQ(r.sheet.tracks[1].flags, (std::vector<std::string>{"PRE", "4CH"}));
     }
     {
         const cue_parse_result r = parse_cue_sheet(rows[4].text);
@@ -202,6 +203,7 @@ TEST(ParseCueSheet, FaultsWithTheirLines)
         {"index missing time", head + "TRACK 02 AUDIO\nINDEX 01\n", 5, "INDEX"},
         {"pregap missing time", head + "PREGAP\n", 4, "PREGAP"},
         {"flags missing", head + "FLAGS\n", 4, "FLAGS"},
+        {"unknown flag", head + "FLAGS DCP DATA\n", 4, "DATA"},
         {"isrc missing", head + "ISRC\n", 4, "ISRC"},
         {"isrc malformed", head + "ISRC GB-AYE9900001\n", 4, "ISRC"},
         {"isrc lower case", head + "ISRC gbaye9900001\n", 4, "ISRC"},
