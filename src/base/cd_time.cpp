@@ -63,7 +63,7 @@ cd_time_result parse_cd_time(const char* text)
     int seconds = 0;
     if (small_number(p, 2, seconds) == 0 || seconds >= 60)
         return refused;
-    long sub = 0;  // sectors below a second (75 when milliseconds round up)
+    long sub = 0;  // sectors below a second (a whole second when milliseconds round up)
     if (*p == ':' || *p == '.') {
         const char separator = *p++;
         int value = 0;

@@ -1,7 +1,7 @@
 #pragma once
 
 // Times as people who make CDs write them: minutes, seconds and frames, a
-// frame being one sector (1/75 s).
+// frame being one sector.
 
 #include <string>
 

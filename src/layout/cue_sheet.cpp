@@ -138,7 +138,7 @@ time_value read_time(std::string_view s)
     if (seconds >= 60)
         return {-1, "seconds of " + shown + " not below 60"};
     if (frames >= sectors_per_second)
-        return {-1, "frames of " + shown + " not below 75"};
+        return {-1, "frames of " + shown + " not below " + std::to_string(sectors_per_second)};
     long minutes = 0;
     for (const char c : m)
         if (__builtin_mul_overflow(minutes, 10L, &minutes) ||
