@@ -1,0 +1,88 @@
+#pragma once
+
+// Cue sheets as rippers write them, for one image file of CD audio.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/gap_mode.h"
+
+/// How the samples of a file named in a cue sheet are stored: wav, raw
+/// little-endian (BINARY) or raw big-endian (MOTOROLA).
+enum class cue_file_type { wave, binary, motorola };
+
+struct cue_file {
+    std::string name;
+    cue_file_type type = cue_file_type::wave;
+    int line = 0;
+};
+
+struct cue_index {
+    int number = 0;
+    long sectors = 0;  // from the start of the file
+    int line = 0;
+};
+
+struct cue_track {
+    int number = 0;
+    int line = 0;
+    std::vector<cue_index> indexes;  // numbers consecutive, from 00 or 01
+    /// Silence not in the image (sectors): recorded only, it moves no cut.
+    long pregap = 0;
+    long postgap = 0;
+    std::vector<std::string> flags;  // DCP, 4CH, PRE, SCMS in upper case
+    std::string isrc;
+    std::string title;
+    std::string performer;
+    std::string songwriter;
+};
+
+/// Texts in UTF-8.
+struct cue_sheet {
+    cue_file file;
+    std::string catalog;
+    std::string title;
+    std::string performer;
+    std::string songwriter;
+    std::string cdtextfile;
+    std::vector<cue_track> tracks;  // at least one, numbers ascending
+};
+
+/// A fault of the sheet: its line (1 for the first) and a short lower-case text.
+struct cue_error {
+    int line = 0;
+    std::string text;
+};
+
+struct cue_parse_result {
+    bool ok = false;
+    cue_sheet sheet;  // when ok
+    cue_error error;  // when not
+};
+
+/// Reads the whole text of a cue sheet.
+cue_parse_result parse_cue_sheet(std::string_view text);
+
+/// The first index at or past the end of an input of `input_sectors`, as a
+/// fault of its line (a track there would hold no audio).
+std::optional<cue_error> check_cue_length(const cue_sheet& sheet, long input_sectors);
+
+/// The time of the track's INDEX `number`, or -1 without one.
+long index_time(const cue_track& track, int number);
+
+struct cue_cut {
+    int track = 0;  // 0 for the audio before the first track
+    long start = 0;
+};
+
+/// Where each output track starts, ascending; the last ends at the input's end.
+/// append: at INDEX 01; prepend: at INDEX 00 where there is one; middle: half way
+/// between them. Audio before the first track's start becomes a track 0.
+std::vector<cue_cut> cue_cut_plan(const cue_sheet& sheet, gap_mode mode);
+
+/// An ISRC as burners take it: five upper-case letters or digits, then seven digits.
+bool is_valid_isrc(std::string_view isrc);
+/// A catalog number (UPC/EAN): thirteen digits.
+bool is_valid_catalog(std::string_view catalog);

@@ -1,0 +1,116 @@
+#include "layout/cue_writer.h"
+
+#include "base/cd_time.h"
+
+namespace {
+
+std::string two_digits(int n)
+{
+    std::string s = std::to_string(n);
+    return s.size() < 2 ? "0" + s : s;
+}
+
+// A cue sheet has no escapes: a line break would end the line.
+std::string quoted(const std::string& text)
+{
+    std::string out = "\"";
+    for (const char c : text)
+        out += c == '\n' || c == '\r' ? ' ' : c;
+    return out + "\"";
+}
+
+void text_line(std::string& out, const char* indent, const char* keyword, const std::string& value)
+{
+    if (!value.empty())
+        out += std::string(indent) + keyword + " " + quoted(value) + "\n";
+}
+
+void file_line(std::string& out, const std::string& name, cue_file_type type)
+{
+    out += "FILE " + quoted(name) + " " + cue_type_name(type) + "\n";
+}
+
+void index_line(std::string& out, int number, long sectors)
+{
+    out += "    INDEX " + two_digits(number) + " " + format_msf(sectors) + "\n";
+}
+
+}  // namespace
+
+const char* cue_type_name(cue_file_type type)
+{
+    switch (type) {
+    case cue_file_type::wave:
+        return "WAVE";
+    case cue_file_type::binary:
+        return "BINARY";
+    case cue_file_type::motorola:
+        return "MOTOROLA";
+    }
+    return "WAVE";
+}
+
+layout_text write_track_cue(const disc_fields& disc, const std::vector<track_entry>& tracks)
+{
+    layout_text r;
+    r.error = check_track_entries(disc, tracks);
+    if (!r.error.empty())
+        return r;
+    std::string& out = r.text;
+    if (!disc.catalog.empty())
+        out += "CATALOG " + disc.catalog + "\n";
+    text_line(out, "", "TITLE", disc.title);
+    text_line(out, "", "PERFORMER", disc.performer);
+    text_line(out, "", "SONGWRITER", disc.songwriter);
+    const track_entry* before = nullptr;  // a track 0 waiting for its track
+    for (const track_entry& t : tracks) {
+        if (t.number == 0) {
+            before = &t;
+            continue;
+        }
+        file_line(out, before != nullptr ? before->file : t.file,
+                  before != nullptr ? before->type : t.type);
+        out += "  TRACK " + two_digits(t.number) + " AUDIO\n";
+        text_line(out, "    ", "TITLE", t.title);
+        text_line(out, "    ", "PERFORMER", t.performer);
+        text_line(out, "    ", "SONGWRITER", t.songwriter);
+        if (!t.isrc.empty())
+            out += "    ISRC " + t.isrc + "\n";
+        if (!t.flags.empty()) {
+            out += "    FLAGS";
+            for (const std::string& f : t.flags)
+                out += " " + f;
+            out += "\n";
+        }
+        if (t.pregap > 0)
+            out += "    PREGAP " + format_msf(t.pregap) + "\n";
+        if (before != nullptr) {
+            index_line(out, 0, 0);
+            file_line(out, t.file, t.type);
+            before = nullptr;
+        }
+        index_line(out, 1, 0);
+        if (t.postgap > 0)
+            out += "    POSTGAP " + format_msf(t.postgap) + "\n";
+    }
+    return r;
+}
+
+layout_text write_image_cue(const std::string& image, cue_file_type type,
+                            const std::vector<image_track>& tracks)
+{
+    layout_text r;
+    r.error = unwritable_name(image);
+    if (r.error.empty())
+        r.error = check_image_tracks(tracks, -1);
+    if (!r.error.empty())
+        return r;
+    file_line(r.text, image, type);
+    for (const image_track& t : tracks) {
+        r.text += "  TRACK " + two_digits(t.number) + " AUDIO\n";
+        if (t.index0 != t.index1)
+            index_line(r.text, 0, t.index0);
+        index_line(r.text, 1, t.index1);
+    }
+    return r;
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+// Cue sheets written: of track files, and of one image cut into tracks.
+
+#include <string>
+#include <vector>
+
+#include "layout/cue_sheet.h"
+#include "layout/track_layout.h"
+
+/// The FILE type keyword: WAVE, BINARY or MOTOROLA.
+const char* cue_type_name(cue_file_type type);
+
+/// A sheet of the track files, to be burnt disc-at-once with no gaps added: a
+/// FILE per track, a track 0 as the next track's INDEX 00 in a file of its own.
+/// Texts are written as given, a line break in them as a blank.
+layout_text write_track_cue(const disc_fields& disc, const std::vector<track_entry>& tracks);
+
+/// A sheet of one image: a FILE, then per track its INDEX 00 (where it differs
+/// from INDEX 01) and INDEX 01.
+layout_text write_image_cue(const std::string& image, cue_file_type type,
+                            const std::vector<image_track>& tracks);

@@ -1,0 +1,64 @@
+#include "layout/red_book.h"
+
+#include <cstddef>
+
+#include "base/cd_time.h"
+
+red_book_report check_red_book(const std::vector<disc_track>& tracks)
+{
+    red_book_report r;
+    r.tracks = static_cast<long>(tracks.size());
+    for (const disc_track& t : tracks) {
+        const long length = t.sectors + t.postgap;
+        if (length < shortest_track_sectors)
+            r.short_tracks.push_back({t.number, length});
+        r.total_sectors += t.file_pregap + t.pregap + t.sectors + t.postgap;
+    }
+    r.too_many_tracks = r.tracks > most_tracks;
+    r.too_long = r.total_sectors > longest_disc_sectors;
+    return r;
+}
+
+std::vector<std::string> red_book_messages(const red_book_report& report)
+{
+    std::vector<std::string> lines;
+    for (const short_track& t : report.short_tracks) {
+        std::string number = std::to_string(t.number);
+        if (number.size() < 2)
+            number = "0" + number;
+        lines.push_back("track " + number + " lasts " + format_msf(t.sectors) +
+                        ", less than the 4 seconds a CD track needs");
+    }
+    if (report.too_many_tracks)
+        lines.push_back(std::to_string(report.tracks) + " tracks, more than the 99 a CD holds");
+    if (report.too_long)
+        lines.push_back("the disc lasts " + format_msf(report.total_sectors) + ", more than the " +
+                        format_msf(longest_disc_sectors) + " an 80-minute CD holds");
+    return lines;
+}
+
+std::vector<disc_track> disc_tracks_of_files(const std::vector<track_entry>& files)
+{
+    std::vector<disc_track> tracks;
+    long waiting = 0;  // a track 0's audio, for the next track
+    for (const track_entry& f : files) {
+        if (f.number == 0) {
+            waiting += f.sectors;
+            continue;
+        }
+        tracks.push_back({f.number, f.sectors, waiting, f.pregap, f.postgap});
+        waiting = 0;
+    }
+    return tracks;
+}
+
+std::vector<disc_track> disc_tracks_of_image(const std::vector<image_track>& tracks, long image_sectors)
+{
+    std::vector<disc_track> out;
+    for (std::size_t i = 0; i < tracks.size(); ++i) {
+        const long start = i == 0 ? 0 : tracks[i].index0;
+        const long end = i + 1 < tracks.size() ? tracks[i + 1].index0 : image_sectors;
+        out.push_back({tracks[i].number, end - tracks[i].index1, tracks[i].index1 - start, 0, 0});
+    }
+    return out;
+}

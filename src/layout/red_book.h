@@ -1,0 +1,50 @@
+#pragma once
+
+// What a CD player or burner demands of the tracks on a disc.
+
+#include <string>
+#include <vector>
+
+#include "base/cd.h"
+#include "layout/track_layout.h"
+
+/// A track as it lands on the disc.
+struct disc_track {
+    int number = 0;
+    long sectors = 0;      // from INDEX 01 to the track's end, in files
+    long file_pregap = 0;  // audio before INDEX 01 in files (a track 0, an INDEX 00)
+    long pregap = 0;       // silence added before it
+    long postgap = 0;      // silence added after it, part of the track
+};
+
+inline constexpr long shortest_track_sectors = 4 * sectors_per_second;
+/// 79:57:74, what an 80-minute disc holds.
+inline constexpr long longest_disc_sectors = (79 * 60 + 57) * sectors_per_second + 74;
+static_assert(longest_disc_sectors == 359849);
+inline constexpr int most_tracks = 99;
+
+struct short_track {
+    int number = 0;
+    long sectors = 0;  // with its postgap, without its pregap
+};
+
+struct red_book_report {
+    std::vector<short_track> short_tracks;  // under 4 seconds
+    long tracks = 0;
+    long total_sectors = 0;  // files and added silence
+    bool too_many_tracks = false;
+    bool too_long = false;
+};
+
+red_book_report check_red_book(const std::vector<disc_track>& tracks);
+
+/// One line of text per fault, for the caller to print.
+std::vector<std::string> red_book_messages(const red_book_report& report);
+
+/// The written track files as tracks on a disc: a track 0 becomes the next
+/// track's pregap in its file.
+std::vector<disc_track> disc_tracks_of_files(const std::vector<track_entry>& files);
+
+/// The tracks of one image of `image_sectors` (the first starts at the image's
+/// start, as in its TOC).
+std::vector<disc_track> disc_tracks_of_image(const std::vector<image_track>& tracks, long image_sectors);

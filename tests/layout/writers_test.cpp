@@ -1,0 +1,321 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cue_fixtures.h"
+#include "layout/cue_writer.h"
+#include "layout/toc_writer.h"
+
+namespace {
+
+using cue_fixtures::msf;
+
+track_entry entry(int number, const std::string& file, cue_file_type type = cue_file_type::wave)
+{
+    track_entry t;
+    t.number = number;
+    t.file = file;
+    t.type = type;
+    t.sectors = msf(0, 5, 0);
+    return t;
+}
+
+// Track 00, then three tracks with every field used once.
+std::vector<track_entry> full_tracks()
+{
+    std::vector<track_entry> t = {entry(0, "t00.wav"), entry(1, "t01.wav"),
+                                  entry(2, "t02.raw", cue_file_type::binary),
+                                  entry(3, "sub/t03.cdr", cue_file_type::motorola)};
+    t[0].title = "never written";
+    t[1].title = "One";
+    t[1].performer = "Band";
+    t[1].songwriter = "Writer";
+    t[1].isrc = "GBAYE9900001";
+    t[1].flags = {"DCP"};
+    t[1].pregap = msf(0, 1, 0);
+    t[2].flags = {"4CH", "PRE", "SCMS"};
+    t[2].pregap = msf(0, 2, 0);
+    t[2].postgap = msf(0, 1, 30);
+    t[3].title = "Line\nbreak";
+    return t;
+}
+
+disc_fields full_disc()
+{
+    return {"0724384260927", "The Album", "The Band", "The Writer"};
+}
+
+TEST(WriteTrackCue, EveryFieldInItsPlace)
+{
+    const layout_text r = write_track_cue(full_disc(), full_tracks());
+    ASSERT_EQ(r.error, "");
+    EXPECT_EQ(r.text,
+              "CATALOG 0724384260927\n"
+              "TITLE \"The Album\"\n"
+              "PERFORMER \"The Band\"\n"
+              "SONGWRITER \"The Writer\"\n"
+              "FILE \"t00.wav\" WAVE\n"
+              "  TRACK 01 AUDIO\n"
+              "    TITLE \"One\"\n"
+              "    PERFORMER \"Band\"\n"
+              "    SONGWRITER \"Writer\"\n"
+              "    ISRC GBAYE9900001\n"
+              "    FLAGS DCP\n"
+              "    PREGAP 00:01:00\n"
+              "    INDEX 00 00:00:00\n"
+              "FILE \"t01.wav\" WAVE\n"
+              "    INDEX 01 00:00:00\n"
+              "FILE \"t02.raw\" BINARY\n"
+              "  TRACK 02 AUDIO\n"
+              "    FLAGS 4CH PRE SCMS\n"
+              "    PREGAP 00:02:00\n"
+              "    INDEX 01 00:00:00\n"
+              "    POSTGAP 00:01:30\n"
+              "FILE \"sub/t03.cdr\" MOTOROLA\n"
+              "  TRACK 03 AUDIO\n"
+              "    TITLE \"Line break\"\n"
+              "    INDEX 01 00:00:00\n");
+}
+
+TEST(WriteTrackCue, PlainTracksWithoutDiscFields)
+{
+    const layout_text r = write_track_cue({}, {entry(1, "a.wav"), entry(2, "b.wav")});
+    ASSERT_EQ(r.error, "");
+    EXPECT_EQ(r.text,
+              "FILE \"a.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
+              "FILE \"b.wav\" WAVE\n  TRACK 02 AUDIO\n    INDEX 01 00:00:00\n");
+}
+
+TEST(WriteTrackLists, RefusedLists)
+{
+    struct row {
+        const char* name;
+        disc_fields disc;
+        std::vector<track_entry> tracks;
+        const char* says;
+    };
+    std::vector<track_entry> bad_isrc = {entry(1, "a.wav")};
+    bad_isrc[0].isrc = "GB-AYE990000";
+    std::vector<track_entry> bad_flag = {entry(1, "a.wav")};
+    bad_flag[0].flags = {"D C P"};
+    std::vector<track_entry> negative = {entry(1, "a.wav")};
+    negative[0].postgap = -1;
+    const std::vector<row> rows = {
+        {"nothing", {}, {}, "no track"},
+        {"only a track 00", {}, {entry(0, "a.wav")}, "no track"},
+        {"quote in a name", {}, {entry(1, "say \"hi\".wav")}, "double quote"},
+        {"line break in a name", {}, {entry(1, "a\nb.wav")}, "line break"},
+        {"empty name", {}, {entry(1, "")}, "empty"},
+        {"numbers down", {}, {entry(2, "a.wav"), entry(1, "b.wav")}, "track 01 after track 02"},
+        {"number twice", {}, {entry(1, "a.wav"), entry(1, "b.wav")}, "track 01 after track 01"},
+        {"track 00 later", {}, {entry(1, "a.wav"), entry(0, "b.wav"), entry(2, "c.wav")}, "00"},
+        {"track 100", {}, {entry(1, "a.wav"), entry(100, "b.wav")}, "100"},
+        {"bad isrc", {}, bad_isrc, "ISRC"},
+        {"bad flag", {}, bad_flag, "flag"},
+        {"negative gap", {}, negative, "negative"},
+        {"bad catalog", {"12345", "", "", ""}, {entry(1, "a.wav")}, "catalog"},
+    };
+    for (const row& c : rows) {
+        SCOPED_TRACE(c.name);
+        for (const layout_text& r : {write_track_cue(c.disc, c.tracks), write_track_toc(c.disc, c.tracks)}) {
+            EXPECT_EQ(r.text, "");
+            EXPECT_NE(r.error.find(c.says), std::string::npos) << r.error;
+        }
+    }
+}
+
+TEST(WriteTrackToc, EveryFieldInItsPlace)
+{
+    std::vector<track_entry> tracks = full_tracks();
+    tracks[0].file = "t00.cdr";
+    tracks[0].type = cue_file_type::motorola;
+    tracks[1].title = "Say \"hi\" \\ caf\xC3\xA9 \xE2\x82\xAC";  // the euro sign is not in ISO-8859-1
+    const layout_text r = write_track_toc(full_disc(), tracks);
+    ASSERT_EQ(r.error, "");
+    EXPECT_EQ(r.text,
+              "CD_DA\n"
+              "CATALOG \"0724384260927\"\n"
+              "\n"
+              "CD_TEXT {\n"
+              "  LANGUAGE_MAP {\n"
+              "    0 : EN\n"
+              "  }\n"
+              "  LANGUAGE 0 {\n"
+              "    TITLE \"The Album\"\n"
+              "    PERFORMER \"The Band\"\n"
+              "  }\n"
+              "}\n"
+              "\n"
+              "TRACK AUDIO\n"
+              "COPY\n"
+              "ISRC \"GBAYE9900001\"\n"
+              "CD_TEXT {\n"
+              "  LANGUAGE 0 {\n"
+              "    TITLE \"Say \\\"hi\\\" \\134 caf\\351 ?\"\n"
+              "    PERFORMER \"Band\"\n"
+              "  }\n"
+              "}\n"
+              "SILENCE 00:01:00\n"
+              "FILE \"t00.cdr\" 0\n"
+              "START\n"
+              "FILE \"t01.wav\" 0\n"
+              "\n"
+              "TRACK AUDIO\n"
+              "FOUR_CHANNEL_AUDIO\n"
+              "PRE_EMPHASIS\n"
+              "CD_TEXT {\n"
+              "  LANGUAGE 0 {\n"
+              "    TITLE \"\"\n"
+              "    PERFORMER \"\"\n"
+              "  }\n"
+              "}\n"
+              "PREGAP 00:02:00\n"
+              "FILE \"t02.raw\" SWAP 0\n"
+              "SILENCE 00:01:30\n"
+              "\n"
+              "TRACK AUDIO\n"
+              "CD_TEXT {\n"
+              "  LANGUAGE 0 {\n"
+              "    TITLE \"Line\\012break\"\n"
+              "    PERFORMER \"\"\n"
+              "  }\n"
+              "}\n"
+              "FILE \"sub/t03.cdr\" 0\n");
+}
+
+TEST(WriteTrackToc, NoCdTextBlockWithoutTitlesOrPerformers)
+{
+    std::vector<track_entry> tracks = {entry(1, "a.wav"), entry(2, "b.wav")};
+    tracks[1].songwriter = "not CD-TEXT here";
+    const layout_text r = write_track_toc({"", "", "", "songwriter"}, tracks);
+    ASSERT_EQ(r.error, "");
+    EXPECT_EQ(r.text, "CD_DA\n\nTRACK AUDIO\nFILE \"a.wav\" 0\n\nTRACK AUDIO\nFILE \"b.wav\" 0\n");
+}
+
+TEST(WriteTrackToc, NamesThatCdrdaoWouldReadAsTheWrongType)
+{
+    struct row {
+        const char* name;
+        cue_file_type type;
+        bool ok;
+    };
+    const std::vector<row> rows = {
+        {"a.wav", cue_file_type::wave, true},       {"A.WAV", cue_file_type::wave, true},
+        {"a.Wav", cue_file_type::wave, true},       {"a.wave", cue_file_type::wave, false},
+        {"wav", cue_file_type::wave, false},        {"a.cdr", cue_file_type::motorola, true},
+        {"a.wav", cue_file_type::motorola, false},  {"a.raw", cue_file_type::binary, true},
+        {"a.WAV", cue_file_type::binary, false},
+    };
+    for (const row& c : rows) {
+        SCOPED_TRACE(c.name);
+        const layout_text t = write_track_toc({}, {entry(1, c.name, c.type)});
+        EXPECT_EQ(t.error.empty(), c.ok) << t.error;
+        const layout_text i = write_image_toc(c.name, c.type, {{1, 0, 0}}, 10);
+        EXPECT_EQ(i.error.empty(), c.ok) << i.error;
+    }
+}
+
+TEST(TocString, EscapesAsCdrdaoReadsThem)
+{
+    struct row {
+        std::string text;
+        bool latin1;
+        std::string toc;
+    };
+    const std::vector<row> rows = {
+        {"plain text", true, "\"plain text\""},
+        {"", true, "\"\""},
+        {"\"", true, "\"\\\"\""},
+        {"a\\b", true, "\"a\\134b\""},
+        {"tab\there", true, "\"tab\\011here\""},
+        {std::string("nul\0x", 5), true, "\"nul\\000x\""},
+        {"\x7F", true, "\"\\177\""},
+        {"\xC3\xA9\xC3\xBF", true, "\"\\351\\377\""},           // é ÿ in ISO-8859-1
+        {"\xE2\x80\x9C" "x" "\xF0\x9F\x8E\xB5", true, "\"?x?\""},  // outside ISO-8859-1
+        {"\xE9\xFF", true, "\"??\""},                             // not UTF-8
+        {"caf\xC3\xA9.wav", false, "\"caf\\303\\251.wav\""},     // names keep their bytes
+    };
+    for (const row& c : rows) {
+        SCOPED_TRACE(c.toc);
+        EXPECT_EQ(toc_string(c.text, c.latin1), c.toc);
+    }
+}
+
+TEST(WriteImageCue, IndexZeroOnlyWhereAGapStarts)
+{
+    const std::vector<image_track> tracks = {
+        {1, 0, 0}, {2, msf(3, 0, 0), msf(3, 2, 10)}, {3, msf(6, 0, 0), msf(6, 0, 0)}, {4, msf(9, 0, 0), msf(9, 0, 1)}};
+    const layout_text r = write_image_cue("rec ording.wav", cue_file_type::wave, tracks);
+    ASSERT_EQ(r.error, "");
+    EXPECT_EQ(r.text,
+              "FILE \"rec ording.wav\" WAVE\n"
+              "  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
+              "  TRACK 02 AUDIO\n    INDEX 00 03:00:00\n    INDEX 01 03:02:10\n"
+              "  TRACK 03 AUDIO\n    INDEX 01 06:00:00\n"
+              "  TRACK 04 AUDIO\n    INDEX 00 09:00:00\n    INDEX 01 09:00:01\n");
+
+    // The reader takes it back as it was meant.
+    const cue_parse_result back = parse_cue_sheet(r.text);
+    ASSERT_TRUE(back.ok) << back.error.text;
+    EXPECT_EQ(back.sheet.file.name, "rec ording.wav");
+    ASSERT_EQ(back.sheet.tracks.size(), tracks.size());
+    for (std::size_t i = 0; i < tracks.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(back.sheet.tracks[i].number, tracks[i].number);
+        EXPECT_EQ(index_time(back.sheet.tracks[i], 1), tracks[i].index1);
+        const long zero = index_time(back.sheet.tracks[i], 0);
+        EXPECT_EQ(zero < 0 ? tracks[i].index1 : zero, tracks[i].index0);
+    }
+}
+
+TEST(WriteImageTracks, RefusedTrackLists)
+{
+    struct row {
+        const char* name;
+        std::vector<image_track> tracks;
+        long image_sectors;
+        const char* says;
+    };
+    const std::vector<row> rows = {
+        {"nothing", {}, 100, "no track"},
+        {"number 0", {{0, 0, 0}}, 100, "from 1 to 99"},
+        {"numbers down", {{2, 0, 0}, {1, 10, 10}}, 100, "after track 02"},
+        {"index 00 after 01", {{1, 0, 0}, {2, 20, 10}}, 100, "do not increase"},
+        {"gap starts inside the track before", {{1, 0, 10}, {2, 10, 20}}, 100, "do not increase"},
+        {"negative", {{1, -1, 0}}, 100, "do not increase"},
+        {"last track at the end", {{1, 0, 0}, {2, 50, 100}}, 100, "end of the image"},
+    };
+    for (const row& c : rows) {
+        SCOPED_TRACE(c.name);
+        const layout_text cue = write_image_cue("i.wav", cue_file_type::wave, c.tracks);
+        const layout_text toc = write_image_toc("i.wav", cue_file_type::wave, c.tracks, c.image_sectors);
+        EXPECT_NE(toc.error.find(c.says), std::string::npos) << toc.error;
+        // The cue sheet does not know the image's length.
+        if (std::string(c.name) != "last track at the end") {
+            EXPECT_NE(cue.error.find(c.says), std::string::npos) << cue.error;
+        } else {
+            EXPECT_EQ(cue.error, "");
+        }
+    }
+    EXPECT_NE(write_image_cue("a\"b.wav", cue_file_type::wave, {{1, 0, 0}}).error, "");
+    EXPECT_NE(write_image_toc("i.wav", cue_file_type::wave, {{1, 0, 0}}, -1).error, "");
+}
+
+TEST(WriteImageToc, FileRangesFromEachGapAndStartsAtIndexOne)
+{
+    const std::vector<image_track> tracks = {
+        {1, msf(0, 1, 0), msf(0, 2, 0)}, {2, msf(3, 0, 0), msf(3, 2, 10)}, {3, msf(6, 0, 0), msf(6, 0, 0)}};
+    const layout_text r = write_image_toc("image.cdr", cue_file_type::motorola, tracks, msf(8, 0, 0));
+    ASSERT_EQ(r.error, "");
+    // The first track takes the audio from the image's start.
+    EXPECT_EQ(r.text,
+              "CD_DA\n"
+              "\nTRACK AUDIO\nFILE \"image.cdr\" 00:00:00 03:00:00\nSTART 00:02:00\n"
+              "\nTRACK AUDIO\nFILE \"image.cdr\" 03:00:00 03:00:00\nSTART 00:02:10\n"
+              "\nTRACK AUDIO\nFILE \"image.cdr\" 06:00:00 02:00:00\n");
+    const layout_text swapped = write_image_toc("image.raw", cue_file_type::binary, {{1, 0, 0}}, 1);
+    EXPECT_EQ(swapped.text, "CD_DA\n\nTRACK AUDIO\nFILE \"image.raw\" SWAP 00:00:00 00:00:01\n");
+}
+
+}  // namespace
