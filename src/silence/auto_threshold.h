@@ -11,8 +11,8 @@ unsigned choose_threshold(const std::vector<std::uint16_t>& values, unsigned del
 /// The next threshold to try when too few gaps were usable: max(t + 1, ceil(1.25 t)).
 unsigned raised_threshold(unsigned threshold);
 
-/// The histogram bin of a value >= 1: 16 bins an octave, 16 * log2(value)
-/// to within 1.5 bins, exact at powers of two. Values up to 65535 fill 256 bins.
+/// The histogram bin of a value >= 1: 16 bins an octave, at most 2.4 bins
+/// under 16 * log2(value), exact at powers of two. Values up to 65535 fill 256 bins.
 int value_bin(unsigned value);
 
 /// The smallest value >= 1 whose bin is `bin` or above.

@@ -228,7 +228,16 @@ const std::vector<album_spec>& test_albums()
          {{gs::digital_zero, 1}, {gs::digital_zero, 1.5}}, false},
         {"short tracks", 17, {gs::noise_60, 0.5},
          {{ts::chord, -16, 10}, {ts::tone, -20, 1}, {ts::decaying_notes, -18, 9}, {ts::chord, -22, 2}},
-         {{gs::noise_60, 2}, {gs::noise_60, 1}, {gs::noise_60, 1.5}}, true},
+         {{gs::noise_60, 1.8}, {gs::noise_60, 1}, {gs::noise_60, 1.5}}, true},
+    };
+    return albums;
+}
+
+const std::vector<album_spec>& pause_albums()
+{
+    using ts = track_sound;
+    using gs = gap_sound;
+    static const std::vector<album_spec> albums = {
         {"pauses within songs", 18, {gs::digital_zero, 0.5},
          {{ts::chord, -15, 10, 0, 5, 0.8}, {ts::noise_modulated_tone, -20, 9}, {ts::tone, -18, 10, 0, 4, 1}},
          {{gs::digital_zero, 2.5}, {gs::noise_60, 3}}, true},

@@ -71,9 +71,14 @@ struct built_album {
 built_album build_album(const album_spec& spec);
 
 /// The albums the tests run over: every track and gap kind, a mix of gap kinds
-/// in one album, fade-outs, quiet songs beside loud ones, a short track, pauses
-/// within songs, and inputs ending in a partial sector or a whole one.
+/// in one album, fade-outs, quiet songs beside loud ones, short tracks, and
+/// inputs ending in a partial sector or a whole one. Silence longer than a
+/// second lies only in the gaps between tracks.
 const std::vector<album_spec>& test_albums();
+
+/// Albums whose songs hold pauses of digital zero, shorter than the gaps
+/// between the songs but long enough to be gaps to the detector.
+const std::vector<album_spec>& pause_albums();
 
 /// The silence value of each sector (silence_value), as a run keeps them.
 kept_values album_values(const built_album& album);
