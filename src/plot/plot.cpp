@@ -70,9 +70,9 @@ const char* const style =
     ".threshold{stroke:#d02020;stroke-width:1.5;stroke-dasharray:6 3}\n"
     ".threshold-label{fill:#d02020;font-weight:bold}\n"
     ".cut,.legend-cut{stroke:#e07000;stroke-width:1.5}\n"
-    ".track{fill:#b05000;font-weight:bold}\n"
+    ".track{fill:#b05000;font-weight:bold;font-size:13px;paint-order:stroke;stroke:#fff;stroke-width:3px}\n"
     ".ylabel{text-anchor:end}\n"
-    ".xlabel{text-anchor:middle}\n"
+    ".xlabel,.axis-title{text-anchor:middle}\n"
     ".legend{font-size:12px}\n"
     "</style>\n";
 
@@ -142,7 +142,9 @@ std::string silence_plot_svg(const std::vector<std::uint16_t>& values, const tra
         svg += line("frame", x, plot_bottom, x, plot_bottom + 5);
         svg += text("xlabel", x, plot_bottom + 18, minutes_seconds(t));
     }
-    svg += text("xlabel", (plot_left + plot_right) / 2.0, plot_bottom + 34, "time (m:ss)");
+    svg += text("axis-title", (plot_left + plot_right) / 2.0, plot_bottom + 34, "time (m:ss)");
+    svg += "<text class=\"axis-title\" x=\"0\" y=\"0\" transform=\"translate(16 " +
+           fixed1((plot_top + plot_bottom) / 2.0) + ") rotate(-90)\">silence value (log scale)</text>\n";
 
     // One stroke per pixel column, from the least to the greatest value of
     // the sectors it covers; at least a pixel tall so that flat stretches show.
