@@ -50,7 +50,8 @@ std::vector<printed_interval> online(const std::vector<std::int16_t>& samples, u
     std::size_t at = 0;
     for (;;) {
         const std::size_t count = std::min<std::size_t>(1176, samples.size() - at);
-        std::memcpy(buffer, samples.data() + at, 2 * count);
+        if (count > 0)
+            std::memcpy(buffer, samples.data() + at, 2 * count);
         at += count;
         p.n_in = static_cast<std::uint32_t>(2 * count);
         p.at_eof = count < 1176 ? 1 : 0;
