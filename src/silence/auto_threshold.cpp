@@ -6,8 +6,8 @@
 namespace {
 
 constexpr int bin_count = 256;
-// A gap's noise floor is taken to lie below this value (white noise near
-// -44 dBFS RMS). A low mode above it is quiet music: a threshold above that
+// A gap's noise floor is taken to lie below this value (white noise of an
+// RMS near 200). A low mode above it is quiet music: a threshold above that
 // mode would cut songs apart.
 constexpr unsigned noise_ceiling = 160;
 // A mode stands clear when the histogram falls to an eighth of its peak above it.
