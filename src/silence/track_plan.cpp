@@ -1,0 +1,51 @@
+#include "silence/track_plan.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "silence/auto_threshold.h"
+#include "silence/track_cuts.h"
+
+namespace {
+
+track_plan plan_at(const kept_values& kept, const track_request& request, unsigned threshold)
+{
+    track_plan plan;
+    plan.threshold = threshold;
+    plan.threshold_auto = request.auto_threshold;
+    plan.input_sectors = kept.values.size();
+    plan.intervals = find_intervals(kept, threshold, request.delay);
+    const std::vector<track_gap> gaps = gaps_between(plan.intervals, request.mode);
+    if (request.tracks == 0) {
+        plan.cuts = cuts_with_min_length(gaps, plan.input_sectors, request.mintrack);
+        plan.gaps_found = plan.cuts.size() - 2;
+        plan.enough = true;
+    } else {
+        counted_cuts counted = cuts_for_track_count(gaps, plan.input_sectors, request.mintrack, request.tracks);
+        plan.cuts = std::move(counted.cuts);
+        plan.gaps_found = counted.gaps_found;
+        plan.enough = counted.enough;
+    }
+    return plan;
+}
+
+}  // namespace
+
+track_plan plan_tracks(const kept_values& kept, const track_request& request)
+{
+    const unsigned first =
+        request.auto_threshold ? choose_threshold(kept.values, request.delay) : request.threshold;
+    track_plan best = plan_at(kept, request, first);
+    if (request.tracks == 0 || best.enough)
+        return best;
+    const unsigned largest =
+        kept.values.empty() ? 0u : *std::max_element(kept.values.begin(), kept.values.end());
+    for (unsigned t = raised_threshold(first); t <= largest; t = raised_threshold(t)) {
+        track_plan plan = plan_at(kept, request, t);
+        if (plan.enough)
+            return plan;
+        if (plan.gaps_found > best.gaps_found)
+            best = std::move(plan);
+    }
+    return best;
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "base/cd.h"
+#include "base/gap_mode.h"
+#include "silence/intervals.h"
+
+/// What the user asked for when cutting a recording into tracks by its gaps.
+struct track_request {
+    unsigned threshold = 10;
+    /// Choose the threshold from the input; `threshold` is then ignored.
+    bool auto_threshold = false;
+    unsigned delay = 30;
+    gap_mode mode = gap_mode::append;
+    /// Shortest track in sectors; 0: no limit.
+    std::uint64_t mintrack = 4 * sectors_per_second;
+    /// Exact number of tracks; 0: one per sound interval (after merging short ones).
+    std::uint64_t tracks = 0;
+};
+
+/// The analysis behind a track list, as the plot shows it.
+struct track_plan {
+    /// The threshold the cuts come from (raised when more tracks were asked for).
+    unsigned threshold = 0;
+    bool threshold_auto = false;
+    std::vector<sound_interval> intervals;
+    /// 0, the cuts, then the input's end in sectors (a partial last one counted).
+    std::vector<std::uint64_t> cuts;
+    std::uint64_t input_sectors = 0;
+    /// With an exact number of tracks asked: the most gaps any threshold gave,
+    /// and whether that was enough. Otherwise: the gaps cut at, and true.
+    std::uint64_t gaps_found = 0;
+    bool enough = true;
+};
+
+/// The track list for a recording. With an exact count the threshold is
+/// raised while too few gaps are usable, until it passes the largest value;
+/// when no threshold gives enough, the plan is the one with the most gaps.
+track_plan plan_tracks(const kept_values& kept, const track_request& request);

@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "silence/auto_threshold.h"
+#include "silence/track_plan.h"
+
+namespace {
+
+using cut_list = std::vector<std::uint64_t>;
+
+// Three songs of 500 sectors (value 400) with gaps of 100 sectors at `gap_value`.
+kept_values three_songs(std::uint16_t gap_value)
+{
+    kept_values kept;
+    for (int song = 0; song < 3; ++song) {
+        if (song > 0)
+            kept.values.insert(kept.values.end(), 100, gap_value);
+        kept.values.insert(kept.values.end(), 500, 400);
+    }
+    return kept;
+}
+
+TEST(PlanTracks, OneTrackPerIntervalAtTheGivenThreshold)
+{
+    track_request r;  // threshold 10, delay 30, append
+    const track_plan plan = plan_tracks(three_songs(0), r);
+    EXPECT_EQ(plan.threshold, 10u);
+    EXPECT_FALSE(plan.threshold_auto);
+    ASSERT_EQ(plan.intervals.size(), 3u);
+    // Songs at 0, 600, 1200; each interval opens 30 sectors early (but the first).
+    EXPECT_EQ(plan.cuts, (cut_list{0, 570, 1170, 1700}));
+    EXPECT_EQ(plan.input_sectors, 1700u);
+    EXPECT_EQ(plan.gaps_found, 2u);
+    EXPECT_TRUE(plan.enough);
+}
+
+TEST(PlanTracks, ExactCountRaisesTheThresholdUntilTheGapsAreSilent)
+{
+    track_request r;
+    r.threshold = 10;
+    r.tracks = 3;
+    // The gaps' noise at 20 is sound at 10: the threshold goes up by quarters
+    // until it passes 20.
+    unsigned expected = 10;
+    while (expected <= 20)
+        expected = std::max(expected + 1, (5 * expected + 3) / 4);
+    const track_plan plan = plan_tracks(three_songs(20), r);
+    EXPECT_EQ(plan.threshold, expected);
+    EXPECT_EQ(plan.cuts, (cut_list{0, 570, 1170, 1700}));
+    EXPECT_TRUE(plan.enough);
+    EXPECT_EQ(plan.gaps_found, 2u);
+
+    // Five tracks cannot be had: the plan keeps the threshold that found the most gaps.
+    r.tracks = 5;
+    const track_plan short_of = plan_tracks(three_songs(20), r);
+    EXPECT_FALSE(short_of.enough);
+    EXPECT_EQ(short_of.gaps_found, 2u);
+    EXPECT_EQ(short_of.threshold, expected);
+}
+
+TEST(PlanTracks, ExactCountAtAThresholdThatAlreadyServes)
+{
+    track_request r;
+    r.tracks = 2;
+    r.mode = gap_mode::prepend;
+    const track_plan plan = plan_tracks(three_songs(0), r);
+    EXPECT_EQ(plan.threshold, 10u) << "not raised";
+    // Equal gaps: the earlier; its cut at the end of the first interval.
+    EXPECT_EQ(plan.cuts, (cut_list{0, 530, 1700}));
+    EXPECT_TRUE(plan.enough);
+}
+
+TEST(PlanTracks, AutomaticThreshold)
+{
+    track_request r;
+    r.auto_threshold = true;
+    r.threshold = 1000;  // ignored
+    const kept_values kept = three_songs(20);
+    const track_plan plan = plan_tracks(kept, r);
+    EXPECT_TRUE(plan.threshold_auto);
+    EXPECT_EQ(plan.threshold, choose_threshold(kept.values, r.delay));
+    EXPECT_EQ(plan.cuts, (cut_list{0, 570, 1170, 1700}));
+}
+
+TEST(PlanTracks, ShortTracksMergeWithoutACount)
+{
+    track_request r;
+    r.mintrack = 600;
+    // Tracks of 570, 600 and 530 sectors: the first merges across its only gap,
+    // then the last, shorter than 600, across its own.
+    EXPECT_EQ(plan_tracks(three_songs(0), r).cuts, (cut_list{0, 1700}));
+    r.mintrack = 530;
+    EXPECT_EQ(plan_tracks(three_songs(0), r).cuts, (cut_list{0, 570, 1170, 1700}));
+}
+
+}  // namespace
