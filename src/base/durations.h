@@ -22,9 +22,10 @@ duration_result check_duration(const char* text);
 long parse_duration(const char* text);
 /// parse_duration, refusing negative values with `refusal` as the error text.
 long parse_nonnegative_duration(const char* text, const char* refusal);
-/// The refusals of the two kinds of duration that must not be negative.
+/// The refusals of the kinds of duration that must not be negative.
 inline constexpr const char* negative_silence = "negative silence number does not make sense";
 inline constexpr const char* negative_fade = "negative fade length does not make sense";
+inline constexpr const char* negative_track = "negative track length does not make sense";
 
 /// insize in sectors, a partial last sector counted; -1 when insize is -1.
 long input_sectors();

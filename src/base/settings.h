@@ -1,5 +1,8 @@
 #pragma once
 
+#include "base/cd.h"
+#include "base/gap_mode.h"
+
 /// Format codes.
 enum format_code : int {
     fmt_dflt = 0,
@@ -37,6 +40,19 @@ struct settings_record {
     int quiet = 0;
     int verbose = 0;
     int noconvert = 0;  // take every wav's data as CD audio, as it stands
+    // CD layouts: cue sheets in, cue sheets and TOC files out, track names.
+    const char* cuesheet = nullptr;
+    gap_mode gaps = gap_mode::append;
+    const char* writecue = nullptr;
+    const char* writetoc = nullptr;
+    const char* name = nullptr;
+    int noclobber = 0;
+    // Tracks from the silences of a recording.
+    int silencetracks = 0;
+    long mintrack = 4 * bytes_per_second;  // bytes; 0: no shortest track
+    long tracks = 0;                       // 0: one track per sound interval
+    int silencethresh_auto = 0;            // the threshold found from the input
+    const char* silenceplot = nullptr;
 };
 
 inline constexpr settings_record default_settings{};

@@ -38,6 +38,14 @@ enum option_code : int {
     opt_silencedelay = 18,
     opt_fadein = 19,
     opt_fadeout = 20,
+    opt_cuesheet = 21,
+    opt_gaps = 22,
+    opt_writecue = 23,
+    opt_writetoc = 24,
+    opt_name = 25,
+    opt_mintrack = 26,
+    opt_tracks = 27,
+    opt_silenceplot = 28,
 };
 
 const option long_options[] = {
@@ -81,6 +89,16 @@ const option long_options[] = {
     {"version", no_argument, nullptr, 'V'},
     {"verbose", no_argument, &settings.verbose, 1},
     {"noconvert", no_argument, &settings.noconvert, 1},
+    {"cuesheet", required_argument, nullptr, opt_cuesheet},
+    {"gaps", required_argument, nullptr, opt_gaps},
+    {"writecue", required_argument, nullptr, opt_writecue},
+    {"writetoc", required_argument, nullptr, opt_writetoc},
+    {"name", required_argument, nullptr, opt_name},
+    {"noclobber", no_argument, &settings.noclobber, 1},
+    {"silencetracks", no_argument, &settings.silencetracks, 1},
+    {"mintrack", required_argument, nullptr, opt_mintrack},
+    {"tracks", required_argument, nullptr, opt_tracks},
+    {"silenceplot", required_argument, nullptr, opt_silenceplot},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -102,6 +120,34 @@ void read_fscale(const char* arg)
     if (std::sscanf(arg, "%f %n", &value, &end) != 1 || arg[end] != '\0')
         error_exit(kind_usage, "with floating point number (syntax): ", arg);
     settings.fscale = value;
+}
+
+void read_gaps(const char* arg)
+{
+    if (std::strcmp(arg, "append") == 0)
+        settings.gaps = gap_mode::append;
+    else if (std::strcmp(arg, "prepend") == 0)
+        settings.gaps = gap_mode::prepend;
+    else if (std::strcmp(arg, "middle") == 0)
+        settings.gaps = gap_mode::middle;
+    else
+        error_exit(kind_usage, "--gaps takes append, prepend or middle, not ", arg);
+}
+
+void read_tracks(const char* arg)
+{
+    long value = 0;
+    int end = 0;
+    if (std::sscanf(arg, "%li %n", &value, &end) != 1 || arg[end] != '\0' || value < 1)
+        error_exit(kind_usage, "--tracks takes a number of tracks, 1 or more, not ", arg);
+    settings.tracks = value;
+}
+
+void read_silencethresh(const char* arg)
+{
+    settings.silencethresh_auto = std::strcmp(arg, "auto") == 0 ? 1 : 0;
+    if (settings.silencethresh_auto == 0)
+        settings.silencethresh = parse_duration(arg) / sector_bytes;
 }
 
 [[noreturn]] void parser_error(char** argv)
@@ -178,7 +224,7 @@ void act_on(int code, char** argv)
         settings.swapchannels = 1;
         break;
     case opt_silencethresh:
-        settings.silencethresh = parse_duration(optarg) / sector_bytes;
+        read_silencethresh(optarg);
         break;
     case opt_silencedelay:
         settings.silencedelay = parse_duration(optarg) / sector_bytes;
@@ -188,6 +234,30 @@ void act_on(int code, char** argv)
         break;
     case opt_fadeout:
         settings.fadeout = parse_nonnegative_duration(optarg, negative_fade);
+        break;
+    case opt_cuesheet:
+        settings.cuesheet = optarg;
+        break;
+    case opt_gaps:
+        read_gaps(optarg);
+        break;
+    case opt_writecue:
+        settings.writecue = optarg;
+        break;
+    case opt_writetoc:
+        settings.writetoc = optarg;
+        break;
+    case opt_name:
+        settings.name = optarg;
+        break;
+    case opt_mintrack:
+        settings.mintrack = parse_nonnegative_duration(optarg, negative_track);
+        break;
+    case opt_tracks:
+        read_tracks(optarg);
+        break;
+    case opt_silenceplot:
+        settings.silenceplot = optarg;
         break;
     case 'I':
         settings.in_little = 0;
@@ -293,7 +363,7 @@ void parse_options(int argc, char** argv)
         settings.infile = nullptr;
     if (settings.outfile != nullptr && std::strcmp(settings.outfile, "-") == 0)
         settings.outfile = nullptr;
-    if (settings.silenceinfo)
+    if (settings.silenceinfo || settings.silencetracks)
         settings.silencecuts = 1;
     if (settings.silencecuts) {
         settings.outformat = fmt_raw;

@@ -46,12 +46,22 @@ const char* const expected_option_list =
     " -w, --outfile NAME  output name, the track number appended; default stdout\n"
     " --cut VAL ...     all remaining arguments are cut numbers\n"
     " --silencecuts     write cut numbers that cut out the silent intervals\n"
-    " --silencethresh   silence detection threshold, default 10\n"
+    " --silencethresh   silence detection threshold, default 10, or auto\n"
     " --silencedelay    silence detection delay, default 30C\n"
     " --silenceinfo     like --silencecuts, but show silent and sounding parts\n"
     " --verbose         more output\n"
     " --quiet           suppress progress output\n"
     " --noconvert       take the data of a wav input as CD audio as it stands\n"
+    " --cuesheet FILE   cut at the tracks of a cue sheet\n"
+    " --gaps MODE       cut in a gap at: append (default), prepend, middle\n"
+    " --writecue FILE   also write a cue sheet of the tracks\n"
+    " --writetoc FILE   also write a cdrdao TOC file of the tracks\n"
+    " --name TEMPLATE   name the tracks: %n number, %t title, %p performer, %% a %\n"
+    " --noclobber       refuse to overwrite any file\n"
+    " --silencetracks   write cut numbers that give one track per sound interval\n"
+    " --mintrack LEN    shortest track of --silencetracks, default 4s; 0: none\n"
+    " --tracks N        --silencetracks gives exactly N tracks\n"
+    " --silenceplot FILE  write an SVG picture of the silence analysis\n"
     " --                stop option scanning; the rest are file names or cut numbers\n"
     "\n"
     "Options are processed from left to right. Parameters are best given as separate\n"
@@ -116,7 +126,9 @@ TEST(HelpOptionList, FollowsTheLayout)
         "--startsilence, --ss VAL", "--endsilence, --es VAL", "--swapchannels",
         "--noswapchannels", "--fadein LEN", "--fadeout LEN", "-r, --infile NAME",
         "-w, --outfile NAME", "--cut VAL ...", "--silencecuts", "--silencethresh",
-        "--silencedelay", "--silenceinfo", "--verbose", "--quiet", "--noconvert", "--"};
+        "--silencedelay", "--silenceinfo", "--verbose", "--quiet", "--noconvert", "--cuesheet FILE",
+        "--gaps MODE", "--writecue FILE", "--writetoc FILE", "--name TEMPLATE", "--noclobber",
+        "--silencetracks", "--mintrack LEN", "--tracks N", "--silenceplot FILE", "--"};
 
     const std::string text = option_list_text;
     ASSERT_GE(text.size(), 2u);
