@@ -50,7 +50,7 @@ long stream_remaining(std::FILE* f)
 
 namespace {
 
-long measure(std::FILE* f, int informat)
+long measure(std::FILE* f, int informat, int noconvert)
 {
     std::fpos_t saved;
     if (!sizeable(f) || std::fgetpos(f, &saved) != 0)
@@ -69,9 +69,8 @@ long measure(std::FILE* f, int informat)
     if (status != header_status::ok)
         return 0;
     const long after_header = remaining - info.header_bytes;
-    if (info.data_bytes >= 0 && info.data_bytes < after_header)
-        return info.data_bytes;
-    return after_header;
+    const long data = info.data_bytes >= 0 && info.data_bytes < after_header ? info.data_bytes : after_header;
+    return cd_audio_bytes(info, data, noconvert);
 }
 
 bool stat_of(std::FILE* f, struct stat& st)
@@ -136,10 +135,10 @@ void give_output_buffer(std::FILE* f)
     std::setvbuf(f, f == stdout ? stdout_buffer : output_buffer, _IOFBF, stream_buffer_bytes);
 }
 
-long probe_size(const char* name, std::FILE* fallback, int informat)
+long probe_size(const char* name, std::FILE* fallback, int informat, int noconvert)
 {
     if (name == nullptr)
-        return measure(fallback, informat);
+        return measure(fallback, informat, noconvert);
     // Opening a named pipe just to learn that it has no size would block
     // until a writer comes, and closing it again loses what was written.
     struct stat st {};
@@ -151,7 +150,7 @@ long probe_size(const char* name, std::FILE* fallback, int informat)
         msg("Failed to open file %s (%s)\n", name, std::strerror(errno));
         return -1;
     }
-    const long size = measure(f, informat);
+    const long size = measure(f, informat, noconvert);
     std::fclose(f);
     return size;
 }

@@ -4,8 +4,9 @@
 #include <cstdio>
 
 /// Size in bytes from the current position, -1 when not sizeable. For wav
-/// input, the trusted data bytes after the header, walked from the current position.
-long probe_size(const char* name, std::FILE* fallback, int informat);
+/// input, the trusted data bytes after the header, walked from the current
+/// position, and for samples to convert the CD audio they make.
+long probe_size(const char* name, std::FILE* fallback, int informat, int noconvert);
 
 /// Bytes from the current position to the end, -1 when not a regular file or block device.
 long stream_remaining(std::FILE* f);

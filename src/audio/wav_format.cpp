@@ -228,6 +228,32 @@ header_status scan_wav_header(std::FILE* in, long remaining, wav_input_info& inf
     return header_status::ok;
 }
 
+pcm_layout layout_of(const wav_input_info& info)
+{
+    return {info.format_tag, info.channels, info.sample_rate, info.bits_per_sample, info.block_align};
+}
+
+pcm_classification cd_verdict(const wav_input_info& info, int noconvert)
+{
+    // A bare 44 bytes or a file without a fmt chunk says nothing to trust.
+    if (noconvert || !info.has_fmt || std::memcmp(info.frame, "none", 4) == 0)
+        return {pcm_verdict::cd_audio, {}};
+    return classify_pcm(layout_of(info));
+}
+
+bool converts_to_cd(const wav_input_info& info, int noconvert)
+{
+    return cd_verdict(info, noconvert).verdict == pcm_verdict::convertible;
+}
+
+long cd_audio_bytes(const wav_input_info& info, long data_bytes, int noconvert)
+{
+    if (data_bytes <= 0 || !converts_to_cd(info, noconvert))
+        return data_bytes;
+    const auto frames = static_cast<std::uint64_t>(data_bytes) / info.block_align;
+    return static_cast<long>(cd_output_frames(frames, info.sample_rate)) * frame_bytes;
+}
+
 bool make_wav_header(wav_header& header, unsigned long data_bytes)
 {
     header = wav_template;

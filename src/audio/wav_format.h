@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "base/cd.h"
+#include "convert/pcm_layout.h"
 
 /// The canonical header this program writes, numbers in host order.
 struct wav_header {
@@ -49,6 +50,21 @@ enum class header_status { ok, eof, read_error, no_ds64, short_ds64 };
 /// position to the end, or -1 when unknown; it decides whether the data size
 /// can be trusted.
 header_status scan_wav_header(std::FILE* in, long remaining, wav_input_info& info);
+
+/// The samples' layout as the fmt chunk gives it.
+pcm_layout layout_of(const wav_input_info& info);
+
+/// What becomes of the input's samples: only a RIFF, RF64 or BW64 file's fmt
+/// chunk can make them other than CD audio, and --noconvert (`noconvert`)
+/// takes every file as CD audio.
+pcm_classification cd_verdict(const wav_input_info& info, int noconvert);
+
+/// True when the input's samples go through the converter.
+bool converts_to_cd(const wav_input_info& info, int noconvert);
+
+/// The CD audio bytes `data_bytes` of the input's samples make: as many when
+/// they are not converted, else whole source frames at the CD rate.
+long cd_audio_bytes(const wav_input_info& info, long data_bytes, int noconvert);
 
 /// A header for `data_bytes` bytes of samples; sizes too large for the
 /// 32-bit fields become 0xFFFFFFFF. Returns false in that case.

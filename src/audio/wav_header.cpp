@@ -29,7 +29,7 @@ void write_header_bytes(const wav_header& header)
 
 }  // namespace
 
-void read_wav_header()
+bool read_wav_header(pcm_layout& samples)
 {
     wav_input_info info;
     const long remaining = stream_remaining(rs.in_stream);
@@ -47,17 +47,32 @@ void read_wav_header()
     case header_status::short_ds64:
         bad_ds64(info, "ds64 chunk too short");
     }
-    if (info.channels != cd_channels || info.sample_rate != cd_rate || info.bits_per_sample != cd_bits)
-        msg("Can only handle wav data with: \n  2 channels, %li Hz sampling rate, 16 bits per "
-            "sample\nI will ignore that this wav data is different, but expect garbled data.\n",
-            cd_rate);
-    if (info.has_fmt && info.format_tag != 1)
-        msg("Ignoring unrecognised setting(s) in this wav header\n");
+    const pcm_classification verdict = cd_verdict(info, rs.run.noconvert);
+    // Samples the converter does not take end the run before anything is written.
+    if (verdict.verdict == pcm_verdict::refused) {
+        errno = 0;
+        const std::string text = "wav data can not be converted to CD audio: " + verdict.reason;
+        error_exit(kind_stream, text.c_str(), nullptr);
+    }
+    const bool converting = verdict.verdict == pcm_verdict::convertible;
+    if (converting) {
+        msg("Converting %li Hz, %li bits, %li channel(s) to CD audio\n", static_cast<long>(info.sample_rate),
+            static_cast<long>(info.bits_per_sample), static_cast<long>(info.channels));
+    } else {
+        if (info.channels != cd_channels || info.sample_rate != cd_rate || info.bits_per_sample != cd_bits)
+            msg("Can only handle wav data with: \n  2 channels, %li Hz sampling rate, 16 bits per "
+                "sample\nI will ignore that this wav data is different, but expect garbled data.\n",
+                cd_rate);
+        if (info.has_fmt && info.format_tag != 1)
+            msg("Ignoring unrecognised setting(s) in this wav header\n");
+    }
     if (info.data_bytes >= 0)
         limit_input(info.data_bytes);
     // Only a sized input can be found short: on a pipe the sizes are placeholders.
     if (remaining >= 0)
         rs.declared_data = info.declared_bytes;
+    samples = layout_of(info);
+    return converting;
 }
 
 void write_wav_header(const wav_header& header)

@@ -3,8 +3,10 @@
 #include "audio/wav_format.h"
 
 /// Reads and checks the input's header, with its warnings; sets the input's
-/// data limit. Ends the program on a short or failed read.
-void read_wav_header();
+/// data limit. Ends the program on a short or failed read, and on samples
+/// that can neither be taken as CD audio nor converted to it. Returns true
+/// when the samples, whose layout it puts in `samples`, are to be converted.
+bool read_wav_header(pcm_layout& samples);
 
 /// Writes the header where the output stands: at the start of a track.
 void write_wav_header(const wav_header& header);

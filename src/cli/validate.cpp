@@ -60,7 +60,7 @@ void validate_settings()
     if (settings.iscale < 0 || settings.fscale < 0)
         msg("Scale factor is negative. Will proceed and assume you know what you are doing.\n");
 
-    rs.insize = probe_size(settings.infile, stdin, settings.informat);
+    rs.insize = probe_size(settings.infile, stdin, settings.informat, settings.noconvert);
 
     if (settings.ncuts > 0) {
         if (settings.ncuts > 2 && settings.outfile == nullptr)

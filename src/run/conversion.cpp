@@ -5,6 +5,7 @@
 #include <new>
 #include <vector>
 
+#include "audio/cd_input.h"
 #include "audio/streams.h"
 #include "audio/wav_header.h"
 #include "base/durations.h"
@@ -19,6 +20,8 @@ namespace {
 
 // Two sectors: the chain works in place and never needs more.
 unsigned char sector_buffer[2 * sector_bytes];
+// The input's samples as CD audio, converted where the header says so.
+cd_input source;
 
 void report_step(std::uint32_t n_text)
 {
@@ -26,7 +29,7 @@ void report_step(std::uint32_t n_text)
     try {
         silence_info_step(rs.report, reinterpret_cast<const char*>(sector_buffer), n_text,
                           rs.pinfo.at_eof, title, rs.run.verbose,
-                          static_cast<std::uint64_t>(rs.bytes_in / sector_bytes));
+                          static_cast<std::uint64_t>(cd_bytes_read(source) / sector_bytes));
     } catch (const std::bad_alloc&) {
         error_exit(kind_memory, "Could not allocate memory", nullptr);
     }
@@ -44,10 +47,10 @@ struct chunk_info {
 chunk_info read_chunk(unsigned char* into)
 {
     chunk_info c;
-    c.n = read_input(into, sector_bytes);
+    c.n = read_cd_input(source, into, sector_bytes);
     c.dropped = static_cast<int>(c.n % frame_bytes);
     c.n -= c.n % frame_bytes;
-    c.at_eof = input_eof();
+    c.at_eof = cd_input_eof(source);
     return c;
 }
 
@@ -112,7 +115,7 @@ void sector_loop_holding_back(long held)
             pass_first();
     }
     // Now the input's size is known, and with it where the last track ends.
-    rs.insize = rs.bytes_in;
+    rs.insize = cd_bytes_read(source);
     if (rs.cut_end == -1 || rs.cut_end == longest_input)
         rs.cut_end = input_sectors();
     while (count > 0)
@@ -131,14 +134,18 @@ void run_conversion()
     }
     const std::time_t start = std::time(nullptr);
     open_input(rs.run.infile);
-    if (rs.run.informat == fmt_wav)
-        read_wav_header();
+    source = cd_input{};
+    pcm_layout samples;
+    if (rs.run.informat == fmt_wav && read_wav_header(samples))
+        start_cd_conversion(source, samples);
     if (fadeout_needs_ring(rs.run, rs.insize))
         sector_loop_holding_back(static_cast<long>(static_cast<unsigned long>(rs.run.fadeout) / sector_bytes));
     else
         sector_loop();
     if (rs.declared_data >= 0 && rs.data_left > 0)
         msg("wav data ended after %li of %li bytes\n", rs.declared_data - rs.data_left, rs.declared_data);
+    if (cd_input_saturated(source) > 0)
+        msg("Saturated %li samples in the conversion\n", static_cast<long>(cd_input_saturated(source)));
     close_input();
     close_track();
     print_written("Wrote bytes total: ", rs.bytes_total, nullptr);

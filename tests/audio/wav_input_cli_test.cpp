@@ -89,11 +89,8 @@ TEST(WavInput, HeadersAsRealFilesWriteThem)
         {"non-RIFF header keeps 44 bytes", non_riff(), audio + "tail", audio_size + 4},
         {"header only", wav_header44(0), "", 0},
         {"no fmt chunk before the data", riff(data_chunk(audio) + fmt), audio, audio_size, warning},
-        {"mono", wav_header44(static_cast<std::uint32_t>(audio_size), 1) + audio, audio, audio_size, warning},
-        {"float tag", wav_header44(static_cast<std::uint32_t>(audio_size), 2, 44100, 16, 3) + audio, audio,
-         audio_size, notice},
-        {"both", wav_header44(static_cast<std::uint32_t>(audio_size), 2, 48000, 16, 3) + audio, audio,
-         audio_size, warning + notice},
+        {"float tag with CD fields", wav_header44(static_cast<std::uint32_t>(audio_size), 2, 44100, 16, 3) + audio,
+         audio, audio_size, notice},
         {"header cut short", riff(fmt).append("data\x04", 5), "", 0, "", true},
         {"cut inside a chunk before the data", riff(fmt + list).substr(0, 50), "", 0, "", true},
         {"non-RIFF of 43 bytes", non_riff().substr(0, 43), "", 0, "", true},
@@ -168,6 +165,19 @@ TEST(WavInput, EndOfTrustedDataIsTheEndOfTheInput)
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(read_file(dir.file("o.01")), "0C 3C\n");
     }
+}
+
+// A file cut short before the first cut says so before the totals: no
+// track was ever opened.
+TEST(WavInput, CutShortBeforeAnyTrackSaysSoBeforeTheTotals)
+{
+    const scratch_dir dir;
+    write_file(dir.file("in.wav"), riff(fmt + data_chunk(audio, 10 * 2352)));
+    const cli_result r = run_cli({"--toraw", "-r", "in.wav", "-w", "o", "--cut", "5", "6"}, {.cwd = dir.path()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(report_value(r.out, "Input data size:    "), sized_input(audio_size));
+    EXPECT_EQ(run_messages(r.out), opening_r("in.wav") + "wav data ended after 4704 of 23520 bytes\n" + totals(0, false));
+    EXPECT_FALSE(file_exists(dir.file("o.01")));
 }
 
 TEST(WavInput, RedirectedFileIsMeasuredFromItsCurrentPosition)

@@ -67,6 +67,25 @@ TEST(FaultFullDevice, WritesFailWithTheSystemText)
     }
 }
 
+// Messages go to standard output when the audio goes to a file: a full
+// device there ends the run once the settings report is flushed, before any
+// output is opened; silenced, the run succeeds.
+TEST(FaultFullDevice, MessagesThatCannotBeWrittenEndTheRun)
+{
+    const scratch_dir dir;
+    const std::string data = sectors_le(3);
+    write_file(dir.file("in.raw"), data);
+    const cli_result r = run_cli({"--inraw", "--toraw", "in.raw", "out"}, {.out = output_mode::full, .cwd = dir.path()});
+    EXPECT_EQ(r.status, 3);
+    EXPECT_EQ(r.err, "tracksaw: error: writing messages (No space left on device)\n");
+    EXPECT_FALSE(file_exists(dir.file("out.01")));
+    const cli_result quiet =
+        run_cli({"--quiet", "--inraw", "--toraw", "in.raw", "out"}, {.out = output_mode::full, .cwd = dir.path()});
+    EXPECT_EQ(quiet.status, 0) << quiet.err;
+    EXPECT_EQ(quiet.err, "");
+    EXPECT_TRUE(same_bytes(read_file(dir.file("out.01")), data));
+}
+
 TEST(FaultInput, DirectoryOrMissingFileIsRefused)
 {
     const scratch_dir dir;
@@ -245,6 +264,10 @@ TEST(FaultOutput, OutputIsTheInput)
         {"standard output onto the named input", {"--inraw", "--toraw", "-r", "x.01"}, "1<>x.01", "(stdout)"},
         {"standard input and the named output", {"--inraw", "--toraw", "-w", "x"}, "<x.01", "x.01"},
         {"both standard streams", {"--inraw", "--toraw"}, "<x.01 1<>x.01", "(stdout)"},
+        // The audio goes to a named file, the messages onto the input.
+        {"messages on standard output, the named input", {"--inraw", "--toraw", "-r", "x.01", "-w", "y"}, "1<>x.01",
+         "(stdout)"},
+        {"messages on standard output, the input", {"--toraw", "-w", "y"}, "<x.01 1<>x.01", "(stdout)"},
     };
     const std::string data = sectors_le(3);
     for (const row& row : rows) {
@@ -262,6 +285,7 @@ TEST(FaultOutput, OutputIsTheInput)
         EXPECT_EQ(r.status, 3);
         EXPECT_EQ(own_error_lines(r.err), "tracksaw: error: output file is the input file: " + row.shown + "\n");
         EXPECT_TRUE(same_bytes(read_file(dir.file(kept)), data));
+        EXPECT_FALSE(file_exists(dir.file("y.01")));
     }
 }
 

@@ -1,0 +1,85 @@
+#include "audio/cd_input.h"
+
+#include <cerrno>
+#include <cstring>
+#include <string_view>
+
+#include "audio/streams.h"
+#include "base/error.h"
+#include "base/run_state.h"
+
+namespace {
+
+// Source frames a read: the converter's own block, and never more audio
+// waiting than a few of them make, even from 8000 Hz.
+constexpr std::size_t frames_per_read = 4096;
+
+[[noreturn]] void conversion_failed(const std::string& why)
+{
+    errno = 0;
+    error_exit(kind_internal, "converting to CD audio: ", why.c_str());
+}
+
+// Reads and converts the input until `count` bytes are ready or it has ended.
+void fill(cd_input& in, std::size_t count)
+{
+    // What is left of the last read moves to the front; it is less than a chunk.
+    if (in.handed > 0) {
+        in.ready.erase(0, in.handed);
+        in.handed = 0;
+    }
+    const std::size_t want = frames_per_read * in.converter.layout.block_align;
+    in.source.resize(want);
+    while (in.ready.size() < count && !in.finished) {
+        const std::size_t got = read_input(in.source.data(), want);
+        std::string failed = feed_pcm_converter(in.converter, std::string_view(in.source.data(), got), in.ready);
+        if (failed.empty() && got < want) {
+            failed = finish_pcm_converter(in.converter, in.ready);
+            in.finished = true;
+        }
+        if (!failed.empty())
+            conversion_failed(failed);
+    }
+}
+
+}  // namespace
+
+void start_cd_conversion(cd_input& in, const pcm_layout& layout)
+{
+    in = cd_input{};
+    const std::string failed = start_pcm_converter(in.converter, layout);
+    if (!failed.empty())
+        conversion_failed(failed);
+    in.converting = true;
+}
+
+std::size_t read_cd_input(cd_input& in, void* buffer, std::size_t count)
+{
+    if (!in.converting)
+        return read_input(buffer, count);
+    if (in.ready.size() - in.handed < count)
+        fill(in, count);
+    std::size_t n = in.ready.size() - in.handed;
+    n = n < count ? n : count;
+    std::memcpy(buffer, in.ready.data() + in.handed, n);
+    in.handed += n;
+    in.bytes += static_cast<long>(n);
+    return n;
+}
+
+int cd_input_eof(const cd_input& in)
+{
+    if (!in.converting)
+        return input_eof();
+    return in.finished && in.handed == in.ready.size() ? 1 : 0;
+}
+
+long cd_bytes_read(const cd_input& in)
+{
+    return in.converting ? in.bytes : rs.bytes_in;
+}
+
+std::uint64_t cd_input_saturated(const cd_input& in)
+{
+    return in.converting ? saturated_samples(in.converter) : 0;
+}
