@@ -11,6 +11,7 @@
 
 #include "convert/pcm_converter.h"
 #include "convert/pcm_layout.h"
+#include "convert/sox_reference.h"
 #include "convert/tone_fit.h"
 #include "support/audio_fixtures.h"
 #include "support/cli_run.h"
@@ -41,61 +42,9 @@ converted convert(const pcm_layout& layout, std::string_view data, const std::ve
     return r;
 }
 
-// floor(n * 44100 / rate + 1/2), in floating point: exact enough for the
-// short inputs here.
-std::size_t cd_frames_for(std::size_t n, unsigned rate)
-{
-    return static_cast<std::size_t>(std::floor(static_cast<double>(n) * 44100.0 / rate + 0.5));
-}
-
-std::string layout_name(const pcm_fixture& f)
-{
-    return std::string(f.format_tag == format_tag_float ? "float " : "int ") + std::to_string(f.bits) + " bits, " +
-           std::to_string(f.channels) + " ch, " + std::to_string(f.rate) + " Hz";
-}
-
-struct coding {
-    unsigned tag;
-    unsigned bits;
-};
-const coding listed_codings[] = {{1, 8}, {1, 16}, {1, 24}, {1, 32}, {3, 32}, {3, 64}};
-
-bool is_exact(const pcm_fixture& f)
-{
-    return f.rate == 44100 && f.format_tag == format_tag_pcm && f.bits <= 16;
-}
-
 double wrapped(double angle)
 {
     return std::remainder(angle, 2 * std::numbers::pi);
-}
-
-double db(double ratio)
-{
-    return 20 * std::log10(ratio);
-}
-
-// What sox makes of the same file, as 16-bit little-endian stereo at 44100 Hz;
-// "" when it failed.
-std::string sox_conversion(const scratch_dir& dir, const std::string& wav, bool no_dither)
-{
-    const std::string in = dir.file("in.wav");
-    const std::string out = dir.file("sox.raw");
-    write_file(in, wav);
-    const std::string command = std::string("sox ") + (no_dither ? "-D " : "") + in +
-                                " -b 16 -e signed -t raw -L " + out + " rate -h 44100 channels 2 2>/dev/null";
-    if (run_shell(command) != 0)
-        return "";
-    return read_file(out);
-}
-
-double rms_difference(const std::vector<int>& a, const std::vector<int>& b)
-{
-    const std::size_t n = std::min(a.size(), b.size());
-    double sum = 0;
-    for (std::size_t i = 0; i < n; ++i)
-        sum += double(a[i] - b[i]) * double(a[i] - b[i]);
-    return n > 0 ? std::sqrt(sum / static_cast<double>(n)) : 0;
 }
 
 // Each listed layout at five rates, mono and stereo: a half-scale 1 kHz sine,
@@ -109,9 +58,8 @@ TEST(PcmConverter, EveryLayoutAtEveryRate)
     const bool sox = have_program("sox");
     if (!sox)
         std::printf("sox not found: the comparison with sox is left out\n");
-    const unsigned rates[] = {22050, 44100, 48000, 96000, 192000};
     for (const coding& k : listed_codings)
-        for (unsigned rate : rates)
+        for (unsigned rate : listed_rates)
             for (unsigned channels : {1u, 2u}) {
                 pcm_fixture f;
                 f.format_tag = k.tag;
