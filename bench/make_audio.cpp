@@ -5,7 +5,10 @@
 //   make_audio wav FILE BYTES   a wav file with BYTES bytes of samples
 //   make_audio cdr FILE BYTES   headerless big-endian samples
 //   make_audio raw FILE BYTES   headerless little-endian samples
+//   make_audio hires FILE SECONDS  96 kHz 24-bit stereo wav of the same noise
+//   make_audio sine FILE SECONDS   96 kHz 24-bit stereo wav of a 1 kHz sine at -1 dBFS
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -77,13 +80,77 @@ void write_samples(std::FILE* f, std::uint64_t total, bool big)
     }
 }
 
+constexpr std::uint32_t hires_rate = 96000;
+constexpr std::uint32_t hires_frame_bytes = 6;
+
+void write_hires_header(std::FILE* f, std::uint32_t data_bytes)
+{
+    unsigned char h[44];
+    std::memcpy(h, "RIFF", 4);
+    put_le(h + 4, data_bytes + 36, 4);
+    std::memcpy(h + 8, "WAVEfmt ", 8);
+    put_le(h + 16, 16, 4);
+    put_le(h + 20, 1, 2);
+    put_le(h + 22, 2, 2);
+    put_le(h + 24, hires_rate, 4);
+    put_le(h + 28, hires_rate * hires_frame_bytes, 4);
+    put_le(h + 32, hires_frame_bytes, 2);
+    put_le(h + 34, 24, 2);
+    std::memcpy(h + 36, "data", 4);
+    put_le(h + 40, data_bytes, 4);
+    std::fwrite(h, 1, sizeof h, f);
+}
+
+// 24-bit stereo at 96 kHz: noise whose level changes slowly, or the sine the
+// quality measure fits.
+void write_hires(std::FILE* f, std::uint64_t seconds, bool sine)
+{
+    const std::uint64_t frames = seconds * hires_rate;
+    write_hires_header(f, static_cast<std::uint32_t>(frames * hires_frame_bytes));
+    std::vector<unsigned char> block(hires_frame_bytes * 8192);
+    std::uint32_t state = 12345;
+    const double amplitude = 8388607.0 * std::pow(10.0, -1.0 / 20);
+    const double step = 2 * 3.14159265358979323846 * 1000.0 / hires_rate;
+    for (std::uint64_t at = 0; at < frames;) {
+        const std::uint64_t n = frames - at < 8192 ? frames - at : 8192;
+        for (std::uint64_t i = 0; i < n; ++i) {
+            for (int ch = 0; ch < 2; ++ch) {
+                std::int32_t v;
+                if (sine) {
+                    v = static_cast<std::int32_t>(std::lround(amplitude * std::sin(step * static_cast<double>(at + i))));
+                } else {
+                    state = state * 1664525u + 1013904223u;
+                    const std::int32_t level = 500000 + static_cast<std::int32_t>(((at + i) / 48000) % 10) * 250000;
+                    v = static_cast<std::int32_t>(state >> 8) % (2 * level + 1) - level;
+                }
+                put_le(&block[i * hires_frame_bytes + 3 * ch], static_cast<std::uint32_t>(v), 3);
+            }
+        }
+        std::fwrite(block.data(), 1, n * hires_frame_bytes, f);
+        at += n;
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     const std::string kind = argc == 4 ? argv[1] : "";
+    if (kind == "hires" || kind == "sine") {
+        std::FILE* f = std::fopen(argv[2], "wb");
+        if (f == nullptr) {
+            std::perror(argv[2]);
+            return 1;
+        }
+        write_hires(f, std::strtoull(argv[3], nullptr, 10), kind == "sine");
+        if (std::fclose(f) != 0) {
+            std::perror(argv[2]);
+            return 1;
+        }
+        return 0;
+    }
     if (kind != "wav" && kind != "cdr" && kind != "raw") {
-        std::fprintf(stderr, "usage: make_audio wav|cdr|raw FILE BYTES\n");
+        std::fprintf(stderr, "usage: make_audio wav|cdr|raw FILE BYTES, make_audio hires|sine FILE SECONDS\n");
         return 2;
     }
     const bool wav = kind == "wav";

@@ -95,36 +95,133 @@ void check_audio(const std::string& name, const std::string& data, std::size_t h
                  static_cast<unsigned char>(data[header + i]), static_cast<unsigned char>(want[i]));
 }
 
-input_samples samples_in(const std::string& input, int informat)
+namespace {
+
+std::uint16_t le16(const std::string& s, std::size_t at)
+{
+    return static_cast<std::uint16_t>(static_cast<unsigned char>(s[at]) | static_cast<unsigned char>(s[at + 1]) << 8);
+}
+
+std::uint64_t le64(const std::string& s, std::size_t at)
+{
+    return static_cast<std::uint64_t>(le32(s, at)) | static_cast<std::uint64_t>(le32(s, at + 4)) << 32;
+}
+
+struct fmt_fields {
+    bool seen = false;
+    unsigned tag = 0, channels = 0, rate = 0, align = 0, bits = 0;
+};
+
+// The first 40 bytes of a fmt chunk of `size` bytes, zeros beyond its end.
+fmt_fields read_fmt(const std::string& input, std::size_t at, std::uint32_t size)
+{
+    std::string p = input.substr(at, size < 40 ? size : 40);
+    p.resize(40, '\0');
+    fmt_fields f;
+    f.seen = true;
+    f.tag = le16(p, 0);
+    f.channels = le16(p, 2);
+    f.rate = le32(p, 4);
+    f.align = le16(p, 12);
+    f.bits = le16(p, 14);
+    if (f.tag == 0xFFFE && size >= 26 && (le16(p, 24) == 1 || le16(p, 24) == 3))
+        f.tag = le16(p, 24);
+    return f;
+}
+
+// Integer PCM of 8, 16, 24 or 32 bits or float of 32 or 64, 1 or 2
+// channels, 8000 to 384000 Hz, frames of channels * bits / 8 bytes.
+bool convertible(const fmt_fields& f)
+{
+    const bool width = f.tag == 1 ? (f.bits == 8 || f.bits == 16 || f.bits == 24 || f.bits == 32)
+                                  : f.tag == 3 && (f.bits == 32 || f.bits == 64);
+    return width && (f.channels == 1 || f.channels == 2) && f.rate >= 8000 && f.rate <= 384000 &&
+           f.align == f.channels * f.bits / 8;
+}
+
+input_samples with_fmt(input_samples in, const fmt_fields& f, bool noconvert)
+{
+    if (noconvert || !f.seen || (f.channels == 2 && f.rate == 44100 && f.bits == 16))
+        return in;
+    if (!convertible(f)) {
+        in.refused = true;
+        return in;
+    }
+    const auto frames = static_cast<std::uint64_t>(in.bytes) / f.align;
+    in.converted = true;
+    in.bytes = static_cast<long>((2 * frames * 44100 + f.rate) / (2 * std::uint64_t{f.rate})) * 4;
+    return in;
+}
+
+}  // namespace
+
+input_samples samples_in(const std::string& input, int informat, bool noconvert)
 {
     if (informat != fmt_wav)
-        return {false, static_cast<long>(input.size()), 0};
+        return {false, false, false, static_cast<long>(input.size()), 0};
     const std::size_t n = input.size();
+    input_samples eof;
+    eof.header_eof = true;
     if (n < 12)
-        return {true, 0};
-    if (std::memcmp(input.data(), "RIFF", 4) != 0 || std::memcmp(input.data() + 8, "WAVE", 4) != 0) {
+        return eof;
+    const bool riff = std::memcmp(input.data(), "RIFF", 4) == 0;
+    const bool wide = std::memcmp(input.data(), "RF64", 4) == 0 || std::memcmp(input.data(), "BW64", 4) == 0;
+    if ((!riff && !wide) || std::memcmp(input.data() + 8, "WAVE", 4) != 0) {
         if (n < 44)
-            return {true, 0};
-        return {false, static_cast<long>(n - 44), 44};
+            return eof;
+        return {false, false, false, static_cast<long>(n - 44), 44};
     }
     std::size_t at = 12;
+    // The 64-bit sizes: of the data, and of other chunks by name.
+    std::uint64_t data64 = 0;
+    std::map<std::string, std::uint64_t> sizes64;
+    if (wide) {
+        if (n - at < 8 || std::memcmp(input.data() + at, "ds64", 4) != 0)
+            return eof;
+        const std::uint32_t size = le32(input, at + 4);
+        at += 8;
+        if (size < 28 || n - at < 28)
+            return eof;
+        data64 = le64(input, at + 8);
+        const std::uint32_t entries = le32(input, at + 24);
+        const std::uint64_t padded = std::uint64_t{size} + (size & 1u);
+        if (padded - 28 < 12ull * entries || n - at < padded)
+            return eof;
+        for (std::uint32_t i = 0; i < entries; ++i) {
+            const std::size_t e = at + 28 + 12 * i;
+            sizes64.emplace(input.substr(e, 4), le64(input, e + 4));
+        }
+        at += static_cast<std::size_t>(padded);
+    }
+    fmt_fields fmt;
     for (;;) {
         if (n - at < 8)
-            return {true, 0};
-        const std::uint32_t size = le32(input, at + 4);
-        const bool is_data = std::memcmp(input.data() + at, "data", 4) == 0;
+            return eof;
+        const std::uint32_t size32 = le32(input, at + 4);
+        const std::string id = input.substr(at, 4);
+        std::uint64_t size = size32;
+        if (wide && size32 == 0xFFFFFFFFu) {
+            if (id == "data")
+                size = data64;
+            else if (const auto found = sizes64.find(id); found != sizes64.end())
+                size = found->second;
+        }
         at += 8;
-        if (is_data) {
+        if (id == "data") {
             const long remaining = static_cast<long>(n - at);
             const long offset = static_cast<long>(at);
-            if (size == 0 || size == 0xFFFFFFFFu)
-                return {false, remaining, offset};
-            return {false, static_cast<long>(size) < remaining ? static_cast<long>(size) : remaining, offset};
+            input_samples in{false, false, false, remaining, offset};
+            const bool to_end = wide ? size == 0 : size == 0 || size == 0xFFFFFFFFu;
+            if (!to_end && size < static_cast<std::uint64_t>(remaining))
+                in.bytes = static_cast<long>(size);
+            return with_fmt(in, fmt, noconvert);
         }
-        const unsigned long padded = static_cast<unsigned long>(size) + (size & 1u);
+        const std::uint64_t padded = size + (size & 1u);
         if (padded > n - at)
-            return {true, 0};
-        at += padded;
+            return eof;
+        if (id == "fmt " && !fmt.seen)
+            fmt = read_fmt(input, at, static_cast<std::uint32_t>(size < 0xFFFFFFFFu ? size : 0xFFFFFFFFu));
+        at += static_cast<std::size_t>(padded);
     }
 }
 
@@ -307,7 +404,7 @@ void check_outputs(const settings_record& s, int status, const std::string* inpu
     if (!outputs.empty() && s.outfile == nullptr)
         fail("%s was created for audio meant for standard output", outputs.front().c_str());
 
-    const input_samples in = input != nullptr ? samples_in(*input, s.informat) : input_samples{};
+    const input_samples in = input != nullptr ? samples_in(*input, s.informat, s.noconvert != 0) : input_samples{};
     if (s.outfile != nullptr) {
         std::map<std::string, long> sizes;
         for (const std::string& name : outputs)
@@ -350,14 +447,14 @@ void check_outputs(const settings_record& s, int status, const std::string* inpu
             fail("%s: wav output of %ld bytes, not whole frames", name.c_str(), size);
         if (input == nullptr || s.ncuts != 0)
             continue;
-        if (in.header_eof)
-            fail("%s: status 0, yet the input ends inside its wav header", name.c_str());
+        if (in.header_eof || in.refused)
+            fail("%s: status 0, yet the input ends inside its wav header or can not be converted", name.c_str());
         if (!text_output) {
             const long want = single_output_size(in.bytes, s.outformat, s.startsilence, s.endsilence);
             if (size != want)
                 fail("%s: %ld bytes from %ld sample bytes, expected %ld", name.c_str(), size, in.bytes,
                      want);
-            if (audio_is_plain(s))
+            if (audio_is_plain(s) && !in.converted)
                 check_audio(name, data, s.outformat == fmt_wav ? 44 : 0,
                             expected_audio(*input, in, 0, in.bytes - in.bytes % 4, s));
         } else if (s.silenceinfo == 0 && s.verbose == 0) {

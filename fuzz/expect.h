@@ -11,17 +11,24 @@
 namespace fuzz {
 
 /// The sample bytes an input holds in a format, or header_eof when the input
-/// ends before the samples start (a wav header cut short).
+/// ends before the samples start (a wav header cut short, or an RF64 or BW64
+/// header without its whole ds64 chunk).
 struct input_samples {
     bool header_eof = false;
-    long bytes = 0;
-    long offset = 0;  // where they start
+    bool refused = false;    // a fmt chunk the converter does not take
+    bool converted = false;  // the samples are converted to CD audio
+    long bytes = 0;          // CD audio bytes, after the conversion
+    long offset = 0;         // where the samples start
 };
 
-/// Wav input is walked chunk by chunk after "RIFF", size, "WAVE"; anything
-/// else has a fixed 44-byte header. A data size of 0 or 0xFFFFFFFF runs to
-/// the end of the input; any other ends the samples there at the latest.
-input_samples samples_in(const std::string& input, int informat);
+/// Wav input is walked chunk by chunk after "RIFF", size, "WAVE" (or "RF64"
+/// or "BW64", size, "WAVE" and a ds64 chunk whose sizes stand for
+/// 0xFFFFFFFF); anything else has a fixed 44-byte header. A data size of 0 or
+/// 0xFFFFFFFF runs to the end of the input; any other ends the samples there
+/// at the latest. A fmt chunk before the data of other than 2 channels,
+/// 44100 Hz and 16 bits makes the samples converted (n frames at rate r give
+/// floor(n * 44100 / r + 1/2) CD frames) or refused, unless `noconvert`.
+input_samples samples_in(const std::string& input, int informat, bool noconvert);
 
 /// Size of an output holding `audio_bytes` (whole frames): the silences
 /// around them, a wav header, cdr padded to whole sectors.

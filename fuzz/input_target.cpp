@@ -1,6 +1,7 @@
 // Fuzzes the input bytes: the first bytes choose the options (formats, how the
-// input arrives, scaling, channels, fades, silences, silence modes, cuts), the
-// rest is the input, delivered as a named file, a redirected file or a pipe.
+// input arrives, scaling, channels, fades, silences, silence modes, cuts,
+// --noconvert), the rest is the input, delivered as a named file, a
+// redirected file or a pipe. Wav input of other layouts is converted.
 
 #include <cstddef>
 #include <cstdint>
@@ -109,6 +110,8 @@ run_plan plan_from(const std::uint8_t* c)
     a.insert(a.end(), {"--silencethresh", number((c[4] >> 4) * 4)});
     a.insert(a.end(), {"--silencedelay", number(1 + (c[5] & 0x07))});
 
+    if (c[11] & 2)
+        a.push_back("--noconvert");
     if (p.how == delivery::named)
         a.insert(a.end(), {"-r", input_name});
     a.insert(a.end(), {"-w", "out"});
@@ -172,7 +175,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<std::string> keep = {input_name};
     const int status = fuzz::run_program(plan.args, in);
 
-    const fuzz::input_samples samples = fuzz::samples_in(input, s.informat);
+    const fuzz::input_samples samples = fuzz::samples_in(input, s.informat, s.noconvert != 0);
     const bool sized = plan.how != delivery::piped;
     // The size probe finds no samples in an input that ends inside its header.
     const long probed = samples.header_eof ? 0 : samples.bytes;
@@ -182,7 +185,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int want = 0;
     if (plan.cutting && cuts.refused)
         want = 2;
-    else if (samples.header_eof)
+    else if (samples.header_eof || samples.refused)
         want = 3;
     if (status != want)
         fuzz::fail("status %d, expected %d", status, want);
@@ -201,7 +204,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (static_cast<long>(written.size()) != expected)
                 fuzz::fail("%s: %zu bytes, expected %ld (sample bytes %ld to %ld)", name, written.size(),
                            expected, track.from, track.to);
-            if (fuzz::audio_is_plain(s))
+            if (fuzz::audio_is_plain(s) && !samples.converted)
                 fuzz::check_audio(name, written, s.outformat == fmt_wav ? 44 : 0,
                                   fuzz::expected_audio(input, samples, track.from, track.to, s));
         }

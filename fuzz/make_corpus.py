@@ -4,6 +4,7 @@
 Not needed for building or testing: the corpus is committed. Run it again after
 changing the seeds below; it replaces the seed directories' contents.
 """
+import math
 import os
 import shutil
 import struct
@@ -106,7 +107,7 @@ def samples(sectors, extra=0):
 
 def config(informat=0, outformat=0, how=0, quiet=True, swap=False, mono=False, scale_mode=0,
            silence=0, verbose=False, scale=0, fadein=0, fadeout=0, style=0, ss=0, es=0,
-           thresh=2, delay=2, cuts=None, free_cuts=False, last_zero=False):
+           thresh=2, delay=2, cuts=None, free_cuts=False, last_zero=False, noconvert=False):
     """The 12 option bytes of the input target (see input_target.cpp)."""
     c = [0] * 12
     c[0] = informat | outformat << 2 | how << 4 | (0x80 if quiet else 0)
@@ -124,7 +125,7 @@ def config(informat=0, outformat=0, how=0, quiet=True, swap=False, mono=False, s
             c[6] = cuts[0]
             for i in range(1, len(cuts)):
                 c[6 + i] = cuts[i] - cuts[i - 1]
-    c[11] = 1 if last_zero else 0
+    c[11] = (1 if last_zero else 0) | (2 if noconvert else 0)
     return bytes(c)
 
 
@@ -139,6 +140,36 @@ TO_RAW_LITTLE = 3
 NAMED = 0
 REDIRECTED = 1
 PIPED = 2
+
+def tone(frames, channels, bits, tag=1, amplitude=0.6):
+    """A 1 kHz-ish sine at 44100 Hz steps in any listed layout; silence in the middle third."""
+    out = bytearray()
+    for i in range(frames):
+        for ch in range(channels):
+            v = 0.0 if frames // 3 <= i < 2 * frames // 3 else amplitude * math.sin(0.14 * i + ch)
+            if tag == 3:
+                out += struct.pack("<f" if bits == 32 else "<d", v)
+            elif bits == 8:
+                out += bytes([int(round(v * 127)) + 128])
+            else:
+                top = 1 << (bits - 1)
+                out += int(round(v * (top - 1))).to_bytes(bits // 8, "little", signed=True)
+    return bytes(out)
+
+
+def rf64(chunks, data_size, frame=b"RF64", table=()):
+    """An RF64 or BW64 file: ds64 with the data size and a table of other sizes."""
+    ds64 = struct.pack("<QQQI", 0, data_size, 0, len(table)) + b"".join(
+        tag + struct.pack("<Q", size) for tag, size in table)
+    body = b"WAVE" + chunk(b"ds64", ds64) + b"".join(chunks)
+    return frame + struct.pack("<I", 0xFFFFFFFF) + body
+
+
+def extensible_fmt(sub_tag, channels, rate, bits):
+    extra = struct.pack("<HHI", 22, bits, 3 if channels == 2 else 4) + struct.pack("<H", sub_tag) + \
+        b"\0\0\0\0\x10\0\x80\0\0\xaa\0\x38\x9b\x71"
+    return wav_fmt(tag=0xFFFE, channels=channels, rate=rate, bits=bits, extra=extra)
+
 
 PCM = samples(2, 100)
 CANONICAL = riff([wav_fmt(), chunk(b"data", PCM)])
@@ -186,6 +217,37 @@ INPUT = {
     "cuts_last_zero_silenceinfo": config(silence=2, cuts=[1, 2], last_zero=True)
     + riff([wav_fmt(), chunk(b"data", samples(3))]),
     "pipe_fadeout_held": config(how=PIPED, fadeout=1, style=1) + CANONICAL,
+    "rf64_canonical_to_wav": config(outformat=TO_WAV)
+    + rf64([wav_fmt(), chunk(b"data", PCM, size=0xFFFFFFFF)], len(PCM)),
+    "rf64_data_beyond_the_file": config(how=REDIRECTED, quiet=False)
+    + rf64([wav_fmt(), chunk(b"data", PCM[:3000], size=0xFFFFFFFF)], 9000),
+    "bw64_table_sizes_zero_pipe": config(how=PIPED, outformat=TO_RAW_LITTLE)
+    + rf64([wav_fmt(), chunk(b"LIST", b"INFOISFT\x04\0\0\0abcd", size=0xFFFFFFFF),
+            chunk(b"data", PCM, size=0xFFFFFFFF)], 0, frame=b"BW64", table=[(b"LIST", 12)]),
+    "rf64_no_ds64": config() + b"RF64\xff\xff\xff\xffWAVE" + wav_fmt() + chunk(b"data", PCM[:400]),
+    "rf64_short_ds64": config(how=PIPED) + b"RF64\xff\xff\xff\xffWAVEds64\x10\0\0\0" + b"\0" * 16
+    + chunk(b"data", PCM[:400]),
+    "pcm8_mono_22050_cuts_fades": config(outformat=TO_WAV, cuts=[0, 1, 3], fadein=1, fadeout=1, quiet=False)
+    + riff([wav_fmt(channels=1, bits=8, rate=22050), chunk(b"data", tone(2000, 1, 8))]),
+    "pcm24_48000_silencecuts": config(how=REDIRECTED, silence=1, thresh=1, delay=1)
+    + riff([wav_fmt(bits=24, rate=48000), chunk(b"LIST", b"INFO"), chunk(b"data", tone(8000, 2, 24))]),
+    "pcm32_mono_96000_pipe_fadeout": config(how=PIPED, fadeout=1, style=1, quiet=False)
+    + riff([wav_fmt(channels=1, bits=32, rate=96000), chunk(b"data", tone(12000, 1, 32))]),
+    "float32_44100_scaled": config(outformat=TO_RAW_BIG, scale_mode=2, scale=40, swap=True)
+    + riff([wav_fmt(tag=3, bits=32), chunk(b"fact", struct.pack("<I", 3000)),
+            chunk(b"data", tone(3000, 2, 32, tag=3, amplitude=1.3))]),
+    "float64_mono_192000_silenceinfo": config(silence=2, verbose=True, how=PIPED)
+    + riff([wav_fmt(tag=3, channels=1, bits=64, rate=192000), chunk(b"data", tone(7000, 1, 64, tag=3))]),
+    "extensible_pcm24_88200_cut_from_end": config(cuts=[-2, -1, 0], free_cuts=True, quiet=False)
+    + riff([extensible_fmt(1, 2, 88200, 24), chunk(b"data", tone(9000, 2, 24))]),
+    "rf64_float32_8000_to_cdr": config(how=REDIRECTED, mono=True)
+    + rf64([wav_fmt(tag=3, channels=1, bits=32, rate=8000), chunk(b"data", tone(1500, 1, 32, tag=3), size=0xFFFFFFFF)],
+           1500 * 4),
+    "refused_three_channels": config(quiet=False) + riff([wav_fmt(channels=3, rate=48000), chunk(b"data", PCM[:1200])]),
+    "refused_adpcm": config(how=PIPED) + riff([wav_fmt(tag=2, bits=4, rate=22050), chunk(b"data", PCM[:1000])]),
+    "refused_extensible_mulaw": config(how=REDIRECTED) + riff([extensible_fmt(7, 2, 48000, 8), chunk(b"data", PCM[:800])]),
+    "noconvert_pcm24_48000": config(noconvert=True, quiet=False, outformat=TO_RAW_LITTLE)
+    + riff([wav_fmt(bits=24, rate=48000), chunk(b"data", PCM[:3003])]),
 }
 
 

@@ -64,6 +64,7 @@ std::size_t read_cd_input(cd_input& in, void* buffer, std::size_t count)
     std::memcpy(buffer, in.ready.data() + in.handed, n);
     in.handed += n;
     in.bytes += static_cast<long>(n);
+    in.ended = n < count;
     return n;
 }
 
@@ -71,7 +72,7 @@ int cd_input_eof(const cd_input& in)
 {
     if (!in.converting)
         return input_eof();
-    return in.finished && in.handed == in.ready.size() ? 1 : 0;
+    return in.ended ? 1 : 0;
 }
 
 long cd_bytes_read(const cd_input& in)

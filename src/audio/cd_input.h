@@ -15,6 +15,7 @@ struct cd_input {
     std::string ready;           // converted audio not yet handed out
     std::size_t handed = 0;      // bytes of `ready` already handed out
     bool finished = false;       // the input has ended and all of it is in `ready`
+    bool ended = false;          // a read came short: nothing more to come
     long bytes = 0;              // CD audio handed out when converting
 };
 
@@ -24,8 +25,8 @@ void start_cd_conversion(cd_input& in, const pcm_layout& layout);
 /// Reads up to count bytes of CD audio; fewer only at the end of the input.
 std::size_t read_cd_input(cd_input& in, void* buffer, std::size_t count);
 
-/// 1 once the end of the input has been reached (converting: and all of its
-/// audio handed out).
+/// 1 once a read has reached the end of the input: as with a file, a read
+/// that ends exactly at the end leaves it 0 until the next read.
 int cd_input_eof(const cd_input& in);
 
 /// Bytes of CD audio read so far.
