@@ -230,16 +230,16 @@ INPUT = {
     "pcm8_mono_22050_cuts_fades": config(outformat=TO_WAV, cuts=[0, 1, 3], fadein=1, fadeout=1, quiet=False)
     + riff([wav_fmt(channels=1, bits=8, rate=22050), chunk(b"data", tone(2000, 1, 8))]),
     "pcm24_48000_silencecuts": config(how=REDIRECTED, silence=1, thresh=1, delay=1)
-    + riff([wav_fmt(bits=24, rate=48000), chunk(b"LIST", b"INFO"), chunk(b"data", tone(8000, 2, 24))]),
+    + riff([wav_fmt(bits=24, rate=48000), chunk(b"LIST", b"INFO"), chunk(b"data", tone(2500, 2, 24))]),
     "pcm32_mono_96000_pipe_fadeout": config(how=PIPED, fadeout=1, style=1, quiet=False)
-    + riff([wav_fmt(channels=1, bits=32, rate=96000), chunk(b"data", tone(12000, 1, 32))]),
+    + riff([wav_fmt(channels=1, bits=32, rate=96000), chunk(b"data", tone(3500, 1, 32))]),
     "float32_44100_scaled": config(outformat=TO_RAW_BIG, scale_mode=2, scale=40, swap=True)
-    + riff([wav_fmt(tag=3, bits=32), chunk(b"fact", struct.pack("<I", 3000)),
-            chunk(b"data", tone(3000, 2, 32, tag=3, amplitude=1.3))]),
+    + riff([wav_fmt(tag=3, bits=32), chunk(b"fact", struct.pack("<I", 1800)),
+            chunk(b"data", tone(1800, 2, 32, tag=3, amplitude=1.3))]),
     "float64_mono_192000_silenceinfo": config(silence=2, verbose=True, how=PIPED)
-    + riff([wav_fmt(tag=3, channels=1, bits=64, rate=192000), chunk(b"data", tone(7000, 1, 64, tag=3))]),
+    + riff([wav_fmt(tag=3, channels=1, bits=64, rate=192000), chunk(b"data", tone(1800, 1, 64, tag=3))]),
     "extensible_pcm24_88200_cut_from_end": config(cuts=[-2, -1, 0], free_cuts=True, quiet=False)
-    + riff([extensible_fmt(1, 2, 88200, 24), chunk(b"data", tone(9000, 2, 24))]),
+    + riff([extensible_fmt(1, 2, 88200, 24), chunk(b"data", tone(2500, 2, 24))]),
     "rf64_float32_8000_to_cdr": config(how=REDIRECTED, mono=True)
     + rf64([wav_fmt(tag=3, channels=1, bits=32, rate=8000), chunk(b"data", tone(1500, 1, 32, tag=3), size=0xFFFFFFFF)],
            1500 * 4),
