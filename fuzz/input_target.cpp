@@ -213,8 +213,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::check_outputs(s, status, &input, sized, keep);
 
     // A fade-out on a pipe is held back until the end: the same bytes as
-    // from the same input in a file.
-    if (status == 0 && !sized && s.fadeout != 0 && s.silencecuts == 0) {
+    // from the same input in a file, where the file's size lets its cut
+    // numbers stand (a last 0 there is its end, perhaps before the others).
+    const bool file_takes_cuts = !plan.cutting || !fuzz::cut_tracks(plan.cuts, true, probed).refused;
+    if (status == 0 && !sized && s.fadeout != 0 && s.silencecuts == 0 && file_takes_cuts) {
         std::vector<std::pair<std::string, std::string>> piped;
         for (const std::string& name : fuzz::list_sandbox(keep))
             piped.emplace_back(name, fuzz::read_file(name));

@@ -217,6 +217,9 @@ INPUT = {
     "cuts_last_zero_silenceinfo": config(silence=2, cuts=[1, 2], last_zero=True)
     + riff([wav_fmt(), chunk(b"data", samples(3))]),
     "pipe_fadeout_held": config(how=PIPED, fadeout=1, style=1) + CANONICAL,
+    # The file's last cut number 0 comes before the first: refused there, not on the pipe.
+    "pipe_fadeout_cuts_beyond_a_file": config(informat=RAW_BIG, outformat=TO_RAW_BIG, how=PIPED, fadeout=2,
+                                               cuts=[3, 0], free_cuts=True) + samples(1),
     "rf64_canonical_to_wav": config(outformat=TO_WAV)
     + rf64([wav_fmt(), chunk(b"data", PCM, size=0xFFFFFFFF)], len(PCM)),
     "rf64_data_beyond_the_file": config(how=REDIRECTED, quiet=False)
