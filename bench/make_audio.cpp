@@ -35,19 +35,21 @@ void put_sample(unsigned char* p, std::int32_t value, bool big)
     p[big ? 0 : 1] = static_cast<unsigned char>(raw >> 8);
 }
 
-void write_wav_header(std::FILE* f, std::uint32_t data_bytes)
+// A canonical header for stereo PCM.
+void write_wav_header(std::FILE* f, std::uint32_t data_bytes, std::uint32_t rate = 44100, std::uint32_t bits = 16)
 {
+    const std::uint32_t frame = 2 * bits / 8;
     unsigned char h[44];
     std::memcpy(h, "RIFF", 4);
     put_le(h + 4, data_bytes + 36, 4);
     std::memcpy(h + 8, "WAVEfmt ", 8);
     put_le(h + 16, 16, 4);
-    put_le(h + 20, 1, 2);       // PCM
-    put_le(h + 22, 2, 2);       // channels
-    put_le(h + 24, 44100, 4);
-    put_le(h + 28, 176400, 4);  // bytes per second
-    put_le(h + 32, 4, 2);       // bytes per frame
-    put_le(h + 34, 16, 2);
+    put_le(h + 20, 1, 2);  // PCM
+    put_le(h + 22, 2, 2);  // channels
+    put_le(h + 24, rate, 4);
+    put_le(h + 28, rate * frame, 4);  // bytes per second
+    put_le(h + 32, frame, 2);         // bytes per frame
+    put_le(h + 34, bits, 2);
     std::memcpy(h + 36, "data", 4);
     put_le(h + 40, data_bytes, 4);
     std::fwrite(h, 1, sizeof h, f);
@@ -83,30 +85,12 @@ void write_samples(std::FILE* f, std::uint64_t total, bool big)
 constexpr std::uint32_t hires_rate = 96000;
 constexpr std::uint32_t hires_frame_bytes = 6;
 
-void write_hires_header(std::FILE* f, std::uint32_t data_bytes)
-{
-    unsigned char h[44];
-    std::memcpy(h, "RIFF", 4);
-    put_le(h + 4, data_bytes + 36, 4);
-    std::memcpy(h + 8, "WAVEfmt ", 8);
-    put_le(h + 16, 16, 4);
-    put_le(h + 20, 1, 2);
-    put_le(h + 22, 2, 2);
-    put_le(h + 24, hires_rate, 4);
-    put_le(h + 28, hires_rate * hires_frame_bytes, 4);
-    put_le(h + 32, hires_frame_bytes, 2);
-    put_le(h + 34, 24, 2);
-    std::memcpy(h + 36, "data", 4);
-    put_le(h + 40, data_bytes, 4);
-    std::fwrite(h, 1, sizeof h, f);
-}
-
 // 24-bit stereo at 96 kHz: noise whose level changes slowly, or the sine the
 // quality measure fits.
 void write_hires(std::FILE* f, std::uint64_t seconds, bool sine)
 {
     const std::uint64_t frames = seconds * hires_rate;
-    write_hires_header(f, static_cast<std::uint32_t>(frames * hires_frame_bytes));
+    write_wav_header(f, static_cast<std::uint32_t>(frames * hires_frame_bytes), hires_rate, 24);
     std::vector<unsigned char> block(hires_frame_bytes * 8192);
     std::uint32_t state = 12345;
     const double amplitude = 8388607.0 * std::pow(10.0, -1.0 / 20);
