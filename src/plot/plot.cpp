@@ -163,7 +163,9 @@ std::string silence_plot_svg(const std::vector<std::uint16_t>& values, const tra
                 most = values[s] > most ? values[s] : most;
             }
             const double x = plot_left + static_cast<double>(c) + 0.5;
-            path += "M" + fixed1(x) + " " + fixed1(plot_y(most) - 0.5) + "V" + fixed1(plot_y(least) + 0.5);
+            // Appended piece by piece: g++ 12 at -O3 misreads "M" + a temporary as an overlapping copy.
+            path.append("M").append(fixed1(x)).append(" ").append(fixed1(plot_y(most) - 0.5));
+            path.append("V").append(fixed1(plot_y(least) + 0.5));
         }
         svg += "<path class=\"values\" d=\"" + path + "\"/>\n";
     }
