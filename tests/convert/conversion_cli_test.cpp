@@ -248,6 +248,28 @@ TEST(ConversionRun, NegativeCutNumbersCountConvertedSectors)
     EXPECT_TRUE(same_bytes(read_file(dir.file("o.02")), all.substr(10 * 2352)));
 }
 
+// A converted file cut short says how many of its own bytes it held; what
+// is there is converted, and its converted length is the input's size.
+TEST(ConversionRun, CutShortFileCountsItsOwnBytes)
+{
+    const pcm_fixture f = eleven_sector_fixture();
+    std::string wav = fixture_wav(f);
+    const std::size_t data = wav.find("data") + 8;
+    const long held = static_cast<long>(wav.size() - data) - 6 * 1000 - 2;  // 1000 frames and 2 bytes gone
+    wav.resize(data + static_cast<std::size_t>(held));
+    const scratch_dir dir;
+    write_file(dir.file("in.wav"), wav);
+    const cli_result r = run_cli({"--toraw", "-o", "in.wav", "o"}, {.cwd = dir.path()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const long bytes = static_cast<long>(cd_frames_for(f.frames - 1001, 48000) * 4);
+    EXPECT_EQ(report_value(r.out, "Input data size:    "), sized_input(bytes));
+    EXPECT_EQ(run_messages(r.out),
+              whole_run_messages(converting(48000, 24, 2), bytes,
+                                 "wav data ended after " + std::to_string(held) + " of " +
+                                     std::to_string(6 * f.frames) + " bytes\n"));
+    EXPECT_EQ(read_file(dir.file("o.01")).size(), static_cast<std::size_t>(bytes));
+}
+
 // A converting run reads a pipe as it reads the file: the same bytes, with a
 // fade-out held back to the pipe's end too; wav to a pipe gets the converted
 // length in its header, as a seekable file does.
