@@ -182,6 +182,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             input = &fixed_input(wav_name);
         else if (input_name == cdr_name)
             input = &fixed_input(cdr_name);
+        else if (input_name == cue_name)
+            input = &fixed_input(cue_name);
         else if (status == 0)
             fuzz::fail("status 0 reading %s, which does not exist", input_name.c_str());
     }

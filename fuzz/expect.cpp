@@ -319,9 +319,13 @@ void check_outputs(const settings_record& s, int status, const std::string* inpu
         fail("%s written for no track", sheets.front().c_str());
     for (const std::string& sheet : sheets) {
         const std::string text = read_file(sheet);
-        for (const std::string& track : outputs)
-            if (text.find("\"" + track + "\"") == std::string::npos && status == 0)
+        for (const std::string& track : outputs) {
+            // A TOC escapes other bytes; plain names stand as they are in both.
+            const bool plain = std::all_of(track.begin(), track.end(),
+                                           [](char c) { return c >= 0x20 && c < 0x7F && c != '\\'; });
+            if (plain && status == 0 && text.find("\"" + track + "\"") == std::string::npos)
                 fail("%s does not name the track %s", sheet.c_str(), track.c_str());
+        }
     }
 
     const input_samples in = input != nullptr ? samples_in(*input, s.informat) : input_samples{};

@@ -87,10 +87,8 @@ std::vector<track_entry> named_from(std::vector<track_entry> entries, const char
     const std::string cwd = working_folder();
     for (track_entry& e : entries) {
         const sheet_name n = sheet_file_name(e.file, sheet, cwd);
-        if (!n.error.empty()) {
-            errno = 0;
+        if (!n.error.empty())
             error_exit(kind_usage, option, (": " + n.error).c_str());
-        }
         e.file = n.name;
     }
     return entries;
@@ -224,6 +222,8 @@ void note_track_file(const settings_record& s, layout_state& l, int index, const
 
 void write_track_sheets(const settings_record& s, const layout_state& l)
 {
+    // A silence-tracks analysis writes no track files: the sheets it is
+    // given describe its input image, and that mode writes them itself.
     if (!writes_track_files(s) || (s.writecue == nullptr && s.writetoc == nullptr))
         return;
     if (l.written.empty() || (l.written.size() == 1 && l.written.front().number == 0)) {

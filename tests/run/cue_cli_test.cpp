@@ -4,9 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
-
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -14,6 +11,7 @@
 #include "layout/peer_tools.h"
 #include "support/audio_fixtures.h"
 #include "support/cli_run.h"
+#include "support/folder_files.h"
 #include "support/run_messages.h"
 #include "support/settings_report.h"
 #include "support/same_bytes.h"
@@ -29,22 +27,6 @@ const std::string hint = "Use -h or -u or --usage for usage, or --help for more 
 std::string slice(const std::string& le, long from, long to)
 {
     return le.substr(static_cast<std::size_t>(from * sector), static_cast<std::size_t>((to - from) * sector));
-}
-
-std::vector<std::string> files_in(const std::string& folder)
-{
-    std::vector<std::string> names;
-    DIR* d = opendir(folder.c_str());
-    if (d == nullptr)
-        return names;
-    while (const dirent* e = readdir(d)) {
-        const std::string n = e->d_name;
-        if (n != "." && n != "..")
-            names.push_back(n);
-    }
-    closedir(d);
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 std::string two(int n)
@@ -146,7 +128,7 @@ TEST(CueSheetCli, SplitsTheImageInBothGapModes)
                 names.push_back(name);
                 EXPECT_TRUE(same_bytes(read_file(dir.file("out/" + name)), slice(le, t.from, t.to))) << name;
             }
-            EXPECT_EQ(files_in(dir.file("out")), names);
+            EXPECT_EQ(folder_files(dir.file("out")), names);
 
             EXPECT_EQ(report_value(r.out, "Input filename:     "), "disc/image");
             EXPECT_EQ(report_value(r.out, "Number of cuts:     "), std::to_string(want.size() + 1));
@@ -313,11 +295,11 @@ TEST(CueSheetCli, RefusalsComeBeforeAnyOutput)
         write_file(dir.file("image.flac"), "fLaC" + std::string(5000, '\1'));
         if (!row.sheet.empty())
             write_file(dir.file("x.cue"), row.sheet);
-        const std::vector<std::string> before = files_in(dir.path());
+        const std::vector<std::string> before = folder_files(dir.path());
         const cli_result r = run_cli(row.args, {.cwd = dir.path()});
         EXPECT_EQ(r.status, row.status);
         EXPECT_EQ(own_error_lines(r.err), row.line + "\n" + (row.status == 2 ? hint : ""));
-        EXPECT_EQ(files_in(dir.path()), before);
+        EXPECT_EQ(folder_files(dir.path()), before);
         EXPECT_EQ(r.out, "");
     }
 }

@@ -4,11 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,6 +14,7 @@
 #include "layout/peer_tools.h"
 #include "support/audio_fixtures.h"
 #include "support/cli_run.h"
+#include "support/folder_files.h"
 #include "support/run_messages.h"
 #include "support/same_bytes.h"
 
@@ -26,22 +25,6 @@ using cue_fixtures::msf;
 
 constexpr long sector = 2352;
 const std::string hint = "Use -h or -u or --usage for usage, or --help for more help\n";
-
-std::vector<std::string> files_in(const std::string& folder)
-{
-    std::vector<std::string> names;
-    DIR* d = opendir(folder.c_str());
-    if (d == nullptr)
-        return names;
-    while (const dirent* e = readdir(d)) {
-        const std::string n = e->d_name;
-        if (n != "." && n != "..")
-            names.push_back(n);
-    }
-    closedir(d);
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 // The folder as the program sees it: symbolic links in the scratch path resolved.
 std::string real_path(const std::string& path)
@@ -258,7 +241,7 @@ TEST(TrackFilesCli, RefusalsComeBeforeAnyOutput)
         const cli_result r = run_cli(std::vector<std::string>{"--incdr", "-r", "in.cdr"} + row.args, {.cwd = dir.path()});
         EXPECT_EQ(r.status, 2);
         EXPECT_EQ(own_error_lines(r.err), "tracksaw: error: " + row.line + "\n" + hint);
-        EXPECT_EQ(files_in(dir.path()), std::vector<std::string>{"in.cdr"});
+        EXPECT_EQ(folder_files(dir.path()), std::vector<std::string>{"in.cdr"});
     }
 }
 
@@ -291,7 +274,7 @@ TEST(TrackFilesCli, NoclobberChecksEveryFileTheRunMayWrite)
         EXPECT_EQ(read_file(dir.file(rw.existing)), "keep");
         std::vector<std::string> expected = {"in.cdr", rw.existing};
         std::sort(expected.begin(), expected.end());
-        EXPECT_EQ(files_in(dir.path()), expected);
+        EXPECT_EQ(folder_files(dir.path()), expected);
     }
     // A dangling link is a name a write would go through.
     const scratch_dir dir;
