@@ -14,6 +14,7 @@
 #include "process/process.h"
 #include "run/cut_control.h"
 #include "run/statistics.h"
+#include "run/track_files.h"
 #include "silence/report.h"
 
 namespace {
@@ -148,6 +149,7 @@ void run_conversion()
         msg("Saturated %li samples in the conversion\n", static_cast<long>(cd_input_saturated(source)));
     close_input();
     close_track();
+    write_track_sheets(rs.run, layout);
     print_written("Wrote bytes total: ", rs.bytes_total, nullptr);
     print_elapsed("Exec time total:   ", start, "");
     check_messages();
