@@ -22,9 +22,7 @@ void write_header_bytes(const wav_header& header)
 {
     unsigned char bytes[canonical_wav_header_bytes];
     wav_header_bytes(header, machine_little ? 1 : 0, bytes);
-    errno = 0;
-    if (std::fwrite(bytes, 1, sizeof bytes, rs.out_stream) < sizeof bytes)
-        error_exit(kind_stream, "writing wav header", nullptr);
+    put_output(bytes, sizeof bytes);
 }
 
 }  // namespace
@@ -69,13 +67,9 @@ void write_wav_header(const wav_header& header)
 
 void rewrite_wav_header(const wav_header& header)
 {
-    flush_output();
-    errno = 0;
-    if (std::fseek(rs.out_stream, rs.out_base, SEEK_SET) != 0)
+    if (!seek_output(rs.out_base))
         error_exit(kind_stream, "for writing wav format output must be seekable", nullptr);
     write_header_bytes(header);
-    flush_output();
-    errno = 0;
-    if (std::fseek(rs.out_stream, rs.out_base + rs.bytes_out, SEEK_SET) != 0)
+    if (!seek_output(rs.out_base + rs.bytes_out))
         error_exit(kind_stream, "for writing wav format output must be seekable", nullptr);
 }

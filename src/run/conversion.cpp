@@ -20,11 +20,11 @@ namespace {
 // Two sectors: the chain works in place and never needs more.
 unsigned char sector_buffer[2 * sector_bytes];
 
-void report_step(std::uint32_t n_text)
+void report_step(const unsigned char* samples, std::uint32_t n_text)
 {
     const char* title = rs.run.infile != nullptr ? rs.run.infile : "(stdin)";
     try {
-        silence_info_step(rs.report, reinterpret_cast<const char*>(sector_buffer), n_text,
+        silence_info_step(rs.report, reinterpret_cast<const char*>(samples), n_text,
                           rs.pinfo.at_eof, title, rs.run.verbose,
                           static_cast<std::uint64_t>(rs.bytes_in / sector_bytes));
     } catch (const std::bad_alloc&) {
@@ -33,18 +33,20 @@ void report_step(std::uint32_t n_text)
     rs.pinfo.n_out = static_cast<std::uint32_t>(rs.report.text.size());
 }
 
-// A chunk as read: its length cut to whole frames, the bytes the cut
-// dropped, and whether the input ended with it.
+// A chunk as read: where it lies, its length cut to whole frames, the bytes
+// the cut dropped, and whether the input ended with it.
 struct chunk_info {
+    unsigned char* data = nullptr;
     std::size_t n = 0;
     int dropped = 0;
     int at_eof = 0;
 };
 
-chunk_info read_chunk(unsigned char* into)
+// In place in the input's block, which the chain may change until the next read.
+chunk_info read_chunk()
 {
     chunk_info c;
-    c.n = read_input(into, sector_bytes);
+    c.data = read_input_in_place(sector_bytes, c.n);
     c.dropped = static_cast<int>(c.n % frame_bytes);
     c.n -= c.n % frame_bytes;
     c.at_eof = input_eof();
@@ -56,29 +58,34 @@ bool last_chunk(const chunk_info& c, std::size_t read)
     return read != static_cast<std::size_t>(sector_bytes) || c.at_eof;
 }
 
-// One chunk through the cut control, the chain and out; it lies in the
-// sector buffer.
+// One chunk through the cut control, the chain and out.
 void pass_chunk(const chunk_info& c)
 {
     if (c.dropped != 0)
         msg("Can only process data in multiples of 4 bytes, truncating %i bytes.\n", c.dropped);
     if (!cut_control())
         return;
+    unsigned char* samples = c.data;
+    // The detector writes its text beyond the chunk, so it gets a buffer of its own.
+    if (rs.run.silencecuts && samples != sector_buffer) {
+        std::memcpy(sector_buffer, samples, c.n + static_cast<std::size_t>(c.dropped));
+        samples = sector_buffer;
+    }
     rs.pinfo.n_in = static_cast<std::uint32_t>(c.n);
     rs.pinfo.at_eof = c.at_eof;
-    process_chunk(sector_buffer, rs.pinfo, rs.fades, rs.detector);
+    process_chunk(samples, rs.pinfo, rs.fades, rs.detector);
     if (rs.run.silenceinfo) {
-        report_step(rs.pinfo.n_out);
+        report_step(samples, rs.pinfo.n_out);
         write_output(rs.report.text.data(), rs.pinfo.n_out);
     } else {
-        write_output(sector_buffer, rs.pinfo.n_out);
+        write_output(samples, rs.pinfo.n_out);
     }
 }
 
 void sector_loop()
 {
     for (;;) {
-        const chunk_info c = read_chunk(sector_buffer);
+        const chunk_info c = read_chunk();
         pass_chunk(c);
         if (last_chunk(c, c.n + static_cast<std::size_t>(c.dropped)))
             break;
@@ -97,13 +104,16 @@ void sector_loop_holding_back(long held)
     std::size_t count = 0;
     const auto pass_first = [&] {
         std::memcpy(sector_buffer, &ring[first * sector_bytes], info[first].n);
+        info[first].data = sector_buffer;
         pass_chunk(info[first]);
         first = (first + 1) % slots;
         --count;
     };
     for (;;) {
         const std::size_t slot = (first + count) % slots;
-        info[slot] = read_chunk(&ring[slot * sector_bytes]);
+        info[slot] = read_chunk();
+        if (info[slot].n != 0)
+            std::memcpy(&ring[slot * sector_bytes], info[slot].data, info[slot].n);
         ++count;
         if (last_chunk(info[slot], info[slot].n + static_cast<std::size_t>(info[slot].dropped)))
             break;
