@@ -1,5 +1,6 @@
 #include "audio/blocks.h"
 
+#include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -22,6 +23,13 @@ struct input_side {
     bool ended = false;    // a read found the end of the input
     bool failed = false;   // a read failed after `fill` bytes
     int failure = 0;       // its errno
+    // Left to the kernel: the block is not read, only counted against the
+    // file, whose bytes the output copies straight from it.
+    bool by_kernel = false;
+    int fd = -1;
+    off_t block_start = 0;  // file offset of the block's first byte
+    off_t next = 0;         // file offset after the block's last byte
+    off_t end = 0;          // the file's size
 };
 input_side input;
 
@@ -34,7 +42,10 @@ constexpr int max_pieces = 64;
 struct output_side {
     std::FILE* stream = nullptr;
     iovec pieces[max_pieces]{};
+    off_t from_file[max_pieces]{};  // where a piece lies in the input, -1: in memory
     int count = 0;
+    bool no_kernel_copy = false;    // the kernel refused to copy into this output
+    bool quietly = false;           // on the way out of a failure: no error of its own
     std::size_t staged = 0;
     bool from_block = false;  // some piece lies in the block
 };
@@ -56,6 +67,16 @@ void clear_queue()
 void fill_block(std::FILE* in, std::size_t keep)
 {
     const std::size_t want = block_bytes - keep;
+    if (input.by_kernel) {
+        const auto left = static_cast<std::size_t>(input.end - input.next);
+        const std::size_t got = left < want ? left : want;
+        input.block_start = input.next - static_cast<off_t>(keep);
+        input.next += static_cast<off_t>(got);
+        input.fill = keep + got;
+        input.pos = 0;
+        input.ended = got < want;
+        return;
+    }
     errno = 0;
     const std::size_t got = std::fread(block + keep, 1, want, in);
     input.fill = keep + got;
@@ -70,18 +91,11 @@ void fill_block(std::FILE* in, std::size_t keep)
     }
 }
 
-// Returns false with errno set when a write fails.
-bool write_queue()
+// Writes pieces [first, last) of memory in one call after another.
+bool write_memory(int fd, int first, int last)
 {
-    if (output.count == 0)
-        return true;
-    errno = 0;
-    // Whatever the stream itself holds goes first.
-    if (std::fflush(output.stream) != 0)
-        return false;
-    const int fd = fileno(output.stream);
-    iovec* piece = output.pieces;
-    int left = output.count;
+    iovec* piece = output.pieces + first;
+    int left = last - first;
     while (left > 0) {
         const ssize_t w = writev(fd, piece, left);
         if (w < 0) {
@@ -103,20 +117,108 @@ bool write_queue()
     return true;
 }
 
-void add_piece(const unsigned char* p, std::size_t n)
+// Copies `n` bytes of the input from `offset` by reading and writing, where
+// the kernel will not copy them, so that a failure is told as what it is.
+void copy_by_reading(int fd, off_t offset, std::size_t n)
+{
+    static unsigned char buffer[65536];
+    while (n > 0) {
+        const std::size_t step = n < sizeof buffer ? n : sizeof buffer;
+        errno = 0;
+        const ssize_t r = pread(input.fd, buffer, step, offset);
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0) {
+            if (output.quietly)
+                return;
+            // The file got shorter under the run: its bytes are gone.
+            clear_queue();
+            error_exit(kind_stream, "reading ", nullptr);
+        }
+        iovec piece{buffer, static_cast<std::size_t>(r)};
+        errno = 0;
+        for (;;) {
+            const ssize_t w = writev(fd, &piece, 1);
+            if (w >= 0 && static_cast<std::size_t>(w) == piece.iov_len)
+                break;
+            if (w < 0 && errno != EINTR) {
+                if (output.quietly)
+                    return;
+                const int err = errno;
+                clear_queue();
+                errno = err;
+                error_exit(kind_stream, "writing ", nullptr);
+            }
+            if (w > 0) {
+                piece.iov_base = static_cast<unsigned char*>(piece.iov_base) + w;
+                piece.iov_len -= static_cast<std::size_t>(w);
+            }
+        }
+        offset += r;
+        n -= static_cast<std::size_t>(r);
+    }
+}
+
+void copy_from_input(int fd, off_t offset, std::size_t n)
+{
+    while (n > 0 && !output.no_kernel_copy) {
+        off_t from = offset;
+        const ssize_t c = copy_file_range(input.fd, &from, fd, nullptr, n, 0);
+        if (c < 0 && errno == EINTR)
+            continue;
+        if (c <= 0) {
+            // Not between these two files (a pipe, an appending file, an
+            // old kernel), or a fault: the plain way copies or tells it.
+            output.no_kernel_copy = true;
+            break;
+        }
+        offset += c;
+        n -= static_cast<std::size_t>(c);
+    }
+    if (n > 0)
+        copy_by_reading(fd, offset, n);
+}
+
+// Returns false with errno set when a write fails.
+bool write_queue()
+{
+    if (output.count == 0)
+        return true;
+    errno = 0;
+    // Whatever the stream itself holds goes first.
+    if (std::fflush(output.stream) != 0)
+        return false;
+    const int fd = fileno(output.stream);
+    int first = 0;
+    for (int i = 0; i <= output.count; ++i) {
+        if (i < output.count && output.from_file[i] < 0)
+            continue;
+        if (!write_memory(fd, first, i))
+            return false;
+        if (i < output.count)
+            copy_from_input(fd, output.from_file[i], output.pieces[i].iov_len);
+        first = i + 1;
+    }
+    return true;
+}
+
+void add_piece(const unsigned char* p, std::size_t n, off_t from_file = -1)
 {
     output.pieces[output.count].iov_base = const_cast<unsigned char*>(p);
     output.pieces[output.count].iov_len = n;
+    output.from_file[output.count] = from_file;
     ++output.count;
 }
 
-// Extends the last piece when `p` follows it in memory.
-bool extend_last(const unsigned char* p, std::size_t n)
+// Extends the last piece when `p` follows it in memory, or `from_file` in the input.
+bool extend_last(const unsigned char* p, std::size_t n, off_t from_file = -1)
 {
     if (output.count == 0)
         return false;
     iovec& last = output.pieces[output.count - 1];
-    if (static_cast<const unsigned char*>(last.iov_base) + last.iov_len != p)
+    const off_t last_from = output.from_file[output.count - 1];
+    if (from_file >= 0 ? last_from < 0 || last_from + static_cast<off_t>(last.iov_len) != from_file
+                       : last_from >= 0 || static_cast<const unsigned char*>(last.iov_base) + last.iov_len != p)
         return false;
     last.iov_len += n;
     return true;
@@ -126,7 +228,15 @@ bool extend_last(const unsigned char* p, std::size_t n)
 
 void reset_input_block()
 {
+    release_input_copy();
     input = input_side{};
+}
+
+void release_input_copy()
+{
+    if (input.fd >= 0)
+        close(input.fd);
+    input.fd = -1;
 }
 
 unsigned char* take_input(std::FILE* in, std::size_t count, std::size_t& got)
@@ -150,10 +260,34 @@ unsigned char* take_input(std::FILE* in, std::size_t count, std::size_t& got)
     return p;
 }
 
+bool leave_input_to_kernel(std::FILE* in)
+{
+    struct stat st {};
+    const int fd = fileno(in);
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    const off_t here = lseek(fd, 0, SEEK_CUR);
+    // The stream reads without a buffer, so its position is the descriptor's.
+    if (here < 0 || std::ftell(in) != here || input.fill != 0)
+        return false;
+    // A descriptor of its own: the last track is written after the input is closed.
+    const int copy = dup(fd);
+    if (copy < 0)
+        return false;
+    input.by_kernel = true;
+    input.fd = copy;
+    input.block_start = here;
+    input.next = here;
+    input.end = st.st_size > here ? st.st_size : here;
+    return true;
+}
+
 void drain_input_to_end(std::FILE* in)
 {
     static char scratch[16384];
     errno = 0;
+    if (input.by_kernel && lseek(input.fd, input.next, SEEK_SET) < 0)
+        error_exit(kind_stream, "reading ", nullptr);
     while (std::fread(scratch, 1, sizeof scratch, in) == sizeof scratch) {
     }
     if (std::ferror(in))
@@ -169,6 +303,15 @@ void queue_output(std::FILE* out, const void* data, std::size_t count)
         output.stream = out;
     }
     const auto* p = static_cast<const unsigned char*>(data);
+    if (input.by_kernel && in_block(p, count)) {
+        const off_t from = input.block_start + (p - block);
+        if (!extend_last(p, count, from)) {
+            if (output.count == max_pieces)
+                flush_queue();
+            add_piece(p, count, from);
+        }
+        return;
+    }
     if (in_block(p, count)) {
         if (!extend_last(p, count)) {
             if (output.count == max_pieces)
@@ -204,10 +347,17 @@ void flush_queue()
     }
 }
 
+void start_output()
+{
+    output.no_kernel_copy = false;
+}
+
 void flush_queue_quietly()
 {
+    output.quietly = true;
     if (output.stream != nullptr)
         write_queue();
+    output.quietly = false;
     clear_queue();
     output.stream = nullptr;
 }

@@ -224,9 +224,16 @@ int input_eof()
     return rs.data_end || input_ended ? 1 : 0;
 }
 
+void pass_samples_by_kernel()
+{
+    if (rs.in_stream != nullptr)
+        leave_input_to_kernel(rs.in_stream);
+}
+
 void open_output(const char* name, int track)
 {
     rs.bytes_out = 0;
+    start_output();
     if (name == nullptr) {
         if (rs.in_stream != nullptr && same_file(rs.in_stream, stdout))
             output_is_input("(stdout)");
@@ -293,6 +300,8 @@ void close_output()
     const int result = std::fclose(rs.out_stream);
     rs.out_stream = nullptr;
     rs.out_named = 0;
+    if (rs.in_stream == nullptr)
+        release_input_copy();
     if (result != 0)
         error_exit(kind_stream, "closing file", nullptr);
 }
@@ -316,6 +325,7 @@ std::FILE* open_bit_bucket()
 void close_all()
 {
     flush_queue_quietly();
+    release_input_copy();
     if (rs.in_stream != nullptr && rs.in_named)
         std::fclose(rs.in_stream);
     rs.in_stream = nullptr;

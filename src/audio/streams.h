@@ -20,6 +20,9 @@ std::size_t read_input(void* buffer, std::size_t count);
 unsigned char* read_input_in_place(std::size_t count, std::size_t& got);
 /// 1 once a read has reached the end of the input or of its trusted data.
 int input_eof();
+/// For a run whose chain changes no byte: the samples of a regular input file
+/// are then not read but copied by the kernel as they are written.
+void pass_samples_by_kernel();
 /// Ends the input's audio after `bytes` more bytes; the rest is read and dropped.
 void limit_input(long bytes);
 

@@ -27,8 +27,20 @@ void write_header_bytes(const wav_header& header)
 
 }  // namespace
 
+namespace {
+
+bool cd_audio_header = false;
+
+}  // namespace
+
+bool wav_input_is_cd_audio()
+{
+    return cd_audio_header;
+}
+
 void read_wav_header()
 {
+    cd_audio_header = false;
     wav_input_info info;
     const long remaining = stream_remaining(rs.in_stream);
     const header_status s = scan_wav_header(rs.in_stream, remaining, info);
@@ -51,6 +63,8 @@ void read_wav_header()
             cd_rate);
     if (info.has_fmt && info.format_tag != 1)
         msg("Ignoring unrecognised setting(s) in this wav header\n");
+    cd_audio_header = info.has_fmt && info.format_tag == 1 && info.channels == cd_channels &&
+                      info.sample_rate == cd_rate && info.bits_per_sample == cd_bits;
     if (info.data_bytes >= 0)
         limit_input(info.data_bytes);
     // Only a sized input can be found short: on a pipe the sizes are placeholders.

@@ -5,6 +5,9 @@
 /// Reads and checks the input's header, with its warnings; sets the input's
 /// data limit. Ends the program on a short or failed read.
 void read_wav_header();
+/// True when the header last read describes CD audio exactly (PCM, two
+/// channels, 44100 Hz, 16 bits): samples to take as they stand.
+bool wav_input_is_cd_audio();
 
 /// Writes the header where the output stands: at the start of a track.
 void write_wav_header(const wav_header& header);

@@ -129,6 +129,19 @@ void sector_loop_holding_back(long held)
         pass_first();
 }
 
+// No byte of the samples changes between input and output, and nothing but
+// the output looks at them: the kernel may copy them. Whatever comes to read
+// or change samples in the loop must be named here.
+bool samples_pass_unchanged(const settings_record& s)
+{
+    if (s.informat == fmt_wav && !wav_input_is_cd_audio())
+        return false;
+    return s.iscale == 100 && s.fscale == 1.0f && (s.in_little != 0) == (s.out_little != 0) &&
+           s.swapchannels == 0 && s.monostereo == 0 && s.fadein == 0 && s.fadeout == 0 && s.silencecuts == 0 &&
+           s.silenceinfo == 0 && s.silencetracks == 0 && s.silencethresh_auto == 0 && s.silenceplot == nullptr &&
+           s.tracks == 0;
+}
+
 }  // namespace
 
 void run_conversion()
@@ -143,6 +156,8 @@ void run_conversion()
     open_input(rs.run.infile);
     if (rs.run.informat == fmt_wav)
         read_wav_header();
+    if (samples_pass_unchanged(rs.run))
+        pass_samples_by_kernel();
     if (fadeout_needs_ring(rs.run, rs.insize))
         sector_loop_holding_back(static_cast<long>(static_cast<unsigned long>(rs.run.fadeout) / sector_bytes));
     else
