@@ -224,6 +224,63 @@ bool extend_last(const unsigned char* p, std::size_t n, off_t from_file = -1)
     return true;
 }
 
+// A file takes whole pages fastest: what the queue holds past the output's
+// last whole page waits for the next flush, the bytes in memory among it
+// copied aside, since the block is about to be overwritten.
+void flush_queue_to_page()
+{
+    constexpr off_t page = 4096;
+    const off_t here = output.count == 0 ? -1 : lseek(fileno(output.stream), 0, SEEK_CUR);
+    std::size_t total = 0;
+    for (int i = 0; i < output.count; ++i)
+        total += output.pieces[i].iov_len;
+    const auto keep = here < 0 ? 0 : static_cast<std::size_t>((here + static_cast<off_t>(total)) % page);
+    if (keep == 0 || keep >= total) {
+        flush_queue();
+        return;
+    }
+    // The pieces that hold the last `keep` bytes, found from the end.
+    int first = output.count;
+    std::size_t in_first = 0;  // bytes of piece `first` before the tail
+    for (std::size_t found = 0; found < keep;) {
+        --first;
+        const std::size_t n = output.pieces[first].iov_len;
+        in_first = found + n > keep ? found + n - keep : 0;
+        found += n - in_first;
+    }
+    struct tail_piece {
+        off_t from_file;
+        std::size_t n;
+    };
+    tail_piece tail[max_pieces];
+    unsigned char kept[page];
+    std::size_t kept_bytes = 0;
+    int tails = 0;
+    for (int i = first; i < output.count; ++i) {
+        const std::size_t skip = i == first ? in_first : 0;
+        const std::size_t n = output.pieces[i].iov_len - skip;
+        const off_t from = output.from_file[i];
+        if (from < 0) {
+            std::memcpy(kept + kept_bytes, static_cast<unsigned char*>(output.pieces[i].iov_base) + skip, n);
+            kept_bytes += n;
+        }
+        tail[tails++] = {from < 0 ? -1 : from + static_cast<off_t>(skip), n};
+    }
+    output.pieces[first].iov_len = in_first;
+    output.count = in_first == 0 ? first : first + 1;
+    std::FILE* const stream = output.stream;
+    flush_queue();
+    kept_bytes = 0;
+    for (int t = 0; t < tails; ++t) {
+        if (tail[t].from_file >= 0) {
+            add_piece(block, tail[t].n, tail[t].from_file);
+        } else {
+            queue_output(stream, kept + kept_bytes, tail[t].n);
+            kept_bytes += tail[t].n;
+        }
+    }
+}
+
 }  // namespace
 
 void reset_input_block()
@@ -245,7 +302,7 @@ unsigned char* take_input(std::FILE* in, std::size_t count, std::size_t& got)
     if (avail < count && !input.ended && !input.failed) {
         // The block is about to be overwritten: what waits in it goes out first.
         if (output.from_block)
-            flush_queue();
+            flush_queue_to_page();
         std::memmove(block, block + input.pos, avail);
         fill_block(in, avail);
         avail = input.fill;

@@ -1,6 +1,7 @@
 // Runs whose samples leave as they came: from a regular file the output may
 // take them straight from the file, which must give the bytes of a plain
 // read and write into every kind of output, also where such a copy is refused.
+// And output written in whole pages, the rest of each block held back.
 
 #include <gtest/gtest.h>
 
@@ -93,6 +94,34 @@ TEST(UnchangedSamples, WavTracksFromAFileEqualThoseFromAPipe)
             EXPECT_TRUE(same_bytes(read_file(dir.file("t.0" + std::to_string(i + 1))), expected_track(i)));
         }
     }
+}
+
+// Many blocks of changed samples behind a header and a start silence, so that
+// no block ends on a page of the output; the last track ends mid-page.
+TEST(PagedOutput, EveryByteInPlaceInEveryKindOfOutput)
+{
+    const scratch_dir dir;
+    const std::string data = sectors_le(300) + pattern_le(100);
+    write_file(dir.file("in.raw"), data);
+    const std::string silence(sector, '\0');
+    const std::string swapped = swap_bytes(data);
+    // Read big endian, written little: the samples are exchanged on the way.
+    const std::vector<std::string> args = {"--quiet", "--inraw", "-I", "--towav", "--ss", "1C", "in.raw"};
+    const std::string expected = wav_header44(static_cast<std::uint32_t>(sector + data.size())) + silence + swapped;
+    for (const output_mode out : {output_mode::pipe, output_mode::file}) {
+        SCOPED_TRACE(out == output_mode::pipe ? "pipe" : "regular file");
+        const cli_result r = run_cli(args, {.out = out, .cwd = dir.path()});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(same_bytes(r.out, expected));
+    }
+    std::vector<std::string> cut = {"--quiet", "--inraw", "-i", "--tocdr", "--ss", "1C", "-r", "in.raw", "-w", "t",
+                                    "--cut", "0", "77", "0"};
+    const cli_result r = run_cli(cut, {.cwd = dir.path()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string tail = swapped.substr(77 * sector);
+    const std::string padding(sector - tail.size() % sector, '\0');
+    EXPECT_TRUE(same_bytes(read_file(dir.file("t.01")), silence + swapped.substr(0, 77 * sector)));
+    EXPECT_TRUE(same_bytes(read_file(dir.file("t.02")), silence + tail + padding));
 }
 
 }  // namespace
