@@ -25,6 +25,7 @@ struct input_side {
     int failure = 0;       // its errno
     // Left to the kernel: the block is not read, only counted against the
     // file, whose bytes the output copies straight from it.
+    off_t file_pos = -2;    // where the next read starts in the file; -1: no file, -2: not asked yet
     bool by_kernel = false;
     int fd = -1;
     off_t block_start = 0;  // file offset of the block's first byte
@@ -66,7 +67,7 @@ void clear_queue()
 // Keeps the first `keep` bytes, then reads until the block is full or the input ends.
 void fill_block(std::FILE* in, std::size_t keep)
 {
-    const std::size_t want = block_bytes - keep;
+    std::size_t want = block_bytes - keep;
     if (input.by_kernel) {
         const auto left = static_cast<std::size_t>(input.end - input.next);
         const std::size_t got = left < want ? left : want;
@@ -77,8 +78,19 @@ void fill_block(std::FILE* in, std::size_t keep)
         input.ended = got < want;
         return;
     }
+    // Reads that end on a page of the file cost the page cache less; the
+    // sector cut in two is joined at the next read.
+    if (input.file_pos == -2)
+        input.file_pos = lseek(fileno(in), 0, SEEK_CUR);
+    constexpr off_t page = 4096;
+    if (input.file_pos >= 0) {
+        const auto over = static_cast<std::size_t>((input.file_pos + static_cast<off_t>(want)) % page);
+        want -= over < want ? over : 0;
+    }
     errno = 0;
     const std::size_t got = std::fread(block + keep, 1, want, in);
+    if (input.file_pos >= 0)
+        input.file_pos += static_cast<off_t>(got);
     input.fill = keep + got;
     input.pos = 0;
     if (got < want) {
