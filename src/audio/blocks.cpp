@@ -12,8 +12,8 @@
 
 namespace {
 
-// Whole sectors, a little over 128 KiB: chunk after chunk lies in place,
-// none straddles two reads, and a read costs one system call per block.
+// Whole sectors, a little over 128 KiB: chunk after chunk lies in place, and
+// a read costs one system call per block.
 constexpr std::size_t block_bytes = 56 * static_cast<std::size_t>(sector_bytes);
 alignas(64) unsigned char block[block_bytes];
 
@@ -23,9 +23,9 @@ struct input_side {
     bool ended = false;    // a read found the end of the input
     bool failed = false;   // a read failed after `fill` bytes
     int failure = 0;       // its errno
+    off_t file_pos = -2;   // where the next read starts in the file; -1: no file, -2: not asked yet
     // Left to the kernel: the block is not read, only counted against the
     // file, whose bytes the output copies straight from it.
-    off_t file_pos = -2;    // where the next read starts in the file; -1: no file, -2: not asked yet
     bool by_kernel = false;
     int fd = -1;
     off_t block_start = 0;  // file offset of the block's first byte
