@@ -133,9 +133,13 @@ bool write_memory(int fd, int first, int last)
 // the kernel will not copy them, so that a failure is told as what it is.
 void copy_by_reading(int fd, off_t offset, std::size_t n)
 {
-    static unsigned char buffer[65536];
+    static unsigned char buffer[128 * 1024];
+    // Each write ends on a page of the output, where it has pages.
+    const off_t here = lseek(fd, 0, SEEK_CUR);
+    std::size_t room = sizeof buffer - (here < 0 ? 0 : static_cast<std::size_t>(here % 4096));
     while (n > 0) {
-        const std::size_t step = n < sizeof buffer ? n : sizeof buffer;
+        const std::size_t step = n < room ? n : room;
+        room = sizeof buffer;
         errno = 0;
         const ssize_t r = pread(input.fd, buffer, step, offset);
         if (r < 0 && errno == EINTR)
@@ -173,7 +177,11 @@ void copy_by_reading(int fd, off_t offset, std::size_t n)
 
 void copy_from_input(int fd, off_t offset, std::size_t n)
 {
-    while (n > 0 && !output.no_kernel_copy) {
+    // The kernel copies page to page; between files whose pages do not line
+    // up (a track cut off mid-page) reading and writing whole pages is faster.
+    const off_t here = lseek(fd, 0, SEEK_CUR);
+    const bool pages_line_up = here >= 0 && (offset - here) % 4096 == 0;
+    while (n > 0 && pages_line_up && !output.no_kernel_copy) {
         off_t from = offset;
         const ssize_t c = copy_file_range(input.fd, &from, fd, nullptr, n, 0);
         if (c < 0 && errno == EINTR)
