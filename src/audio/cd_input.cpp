@@ -1,7 +1,6 @@
 #include "audio/cd_input.h"
 
 #include <cerrno>
-#include <cstring>
 #include <string_view>
 
 #include "audio/streams.h"
@@ -53,19 +52,20 @@ void start_cd_conversion(cd_input& in, const pcm_layout& layout)
     in.converting = true;
 }
 
-std::size_t read_cd_input(cd_input& in, void* buffer, std::size_t count)
+unsigned char* read_cd_input(cd_input& in, std::size_t count, std::size_t& got)
 {
     if (!in.converting)
-        return read_input(buffer, count);
+        return read_input_in_place(count, got);
     if (in.ready.size() - in.handed < count)
         fill(in, count);
     std::size_t n = in.ready.size() - in.handed;
     n = n < count ? n : count;
-    std::memcpy(buffer, in.ready.data() + in.handed, n);
+    auto* at = reinterpret_cast<unsigned char*>(in.ready.data() + in.handed);
     in.handed += n;
     in.bytes += static_cast<long>(n);
     in.ended = n < count;
-    return n;
+    got = n;
+    return at;
 }
 
 int cd_input_eof(const cd_input& in)

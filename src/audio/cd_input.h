@@ -22,8 +22,9 @@ struct cd_input {
 /// Makes `in` convert samples of `layout`, which the converter takes.
 void start_cd_conversion(cd_input& in, const pcm_layout& layout);
 
-/// Reads up to count bytes of CD audio; fewer only at the end of the input.
-std::size_t read_cd_input(cd_input& in, void* buffer, std::size_t count);
+/// Reads up to count bytes of CD audio (`got` of them; fewer only at the end
+/// of the input), in place: they may be changed until the next read.
+unsigned char* read_cd_input(cd_input& in, std::size_t count, std::size_t& got);
 
 /// 1 once a read has reached the end of the input: as with a file, a read
 /// that ends exactly at the end leaves it 0 until the next read.

@@ -2,12 +2,14 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "audio/blocks.h"
 #include "audio/wav_format.h"
 #include "base/error.h"
 #include "base/run_state.h"
@@ -15,15 +17,15 @@
 
 namespace {
 
-// 128 KiB per stream: with the library's default buffer a sector loop makes
-// a system call every few sectors.
+// Audio passes the blocks, not the library's buffers: the input stream reads
+// without a buffer of its own, so that nothing read ahead is hidden from the
+// block, and standard output keeps one only for the messages it may carry.
 constexpr std::size_t stream_buffer_bytes = 128 * 1024;
-// Standard input and output keep their own, since either may be in use
-// (as the message stream, say) beside a named file.
-char stdin_buffer[stream_buffer_bytes];
 char stdout_buffer[stream_buffer_bytes];
-char input_buffer[stream_buffer_bytes];
-char output_buffer[stream_buffer_bytes];
+
+// A chunk request the input could not fill: what the end-of-file indicator
+// says after a read of one chunk at a time.
+int input_ended = 0;
 
 bool sizeable(std::FILE* f)
 {
@@ -112,27 +114,17 @@ bool seekable_output(std::FILE* f)
     error_exit(kind_stream, "output file is the input file: ", shown);
 }
 
-// Reads what follows the trusted data, so a writer on a pipe sees it consumed.
-void drain_input()
-{
-    char scratch[4096];
-    errno = 0;
-    while (std::fread(scratch, 1, sizeof scratch, rs.in_stream) == sizeof scratch) {
-    }
-    if (std::ferror(rs.in_stream))
-        error_exit(kind_stream, "reading ", nullptr);
-}
-
 }  // namespace
 
 void give_input_buffer(std::FILE* f)
 {
-    std::setvbuf(f, f == stdin ? stdin_buffer : input_buffer, _IOFBF, stream_buffer_bytes);
+    std::setvbuf(f, nullptr, _IONBF, 0);
 }
 
 void give_output_buffer(std::FILE* f)
 {
-    std::setvbuf(f, f == stdout ? stdout_buffer : output_buffer, _IOFBF, stream_buffer_bytes);
+    if (f == stdout)
+        std::setvbuf(f, stdout_buffer, _IOFBF, stream_buffer_bytes);
 }
 
 long probe_size(const char* name, std::FILE* fallback, int informat, int noconvert)
@@ -160,6 +152,8 @@ void open_input(const char* name)
     rs.bytes_in = 0;
     rs.data_left = -1;
     rs.data_end = 0;
+    input_ended = 0;
+    reset_input_block();
     if (name == nullptr) {
         rs.in_stream = stdin;
         rs.in_named = 0;
@@ -192,36 +186,53 @@ void limit_input(long bytes)
     rs.data_left = bytes;
 }
 
-std::size_t read_input(void* buffer, std::size_t count)
+unsigned char* read_input_in_place(std::size_t count, std::size_t& got)
 {
-    if (rs.data_end)
-        return 0;
-    std::size_t want = count;
+    got = 0;
+    std::size_t want = rs.data_end ? 0 : count;
     if (rs.data_left >= 0 && static_cast<unsigned long>(rs.data_left) < want)
         want = static_cast<std::size_t>(rs.data_left);
-    errno = 0;
-    const std::size_t got = want == 0 ? 0 : std::fread(buffer, 1, want, rs.in_stream);
-    if (got < want && std::ferror(rs.in_stream))
-        error_exit(kind_stream, "reading ", nullptr);
+    unsigned char* p = take_input(rs.in_stream, want, got);
+    if (rs.data_end)
+        return p;
+    if (got < want)
+        input_ended = 1;
     rs.bytes_in += static_cast<long>(got);
     if (rs.data_left >= 0) {
         rs.data_left -= static_cast<long>(got);
+        // What follows the trusted data is read, so a writer on a pipe sees it consumed.
         if (got < count) {
             rs.data_end = 1;
-            drain_input();
+            drain_input_to_end(rs.in_stream);
         }
     }
+    return p;
+}
+
+std::size_t read_input(void* buffer, std::size_t count)
+{
+    std::size_t got = 0;
+    const unsigned char* p = read_input_in_place(count, got);
+    if (got != 0)
+        std::memcpy(buffer, p, got);
     return got;
 }
 
 int input_eof()
 {
-    return rs.data_end || std::feof(rs.in_stream) ? 1 : 0;
+    return rs.data_end || input_ended ? 1 : 0;
+}
+
+void pass_samples_by_kernel()
+{
+    if (rs.in_stream != nullptr)
+        leave_input_to_kernel(rs.in_stream);
 }
 
 void open_output(const char* file)
 {
     rs.bytes_out = 0;
+    start_output();
     if (file == nullptr) {
         if (rs.in_stream != nullptr && same_file(rs.in_stream, stdout))
             output_is_input("(stdout)");
@@ -230,7 +241,7 @@ void open_output(const char* file)
         rs.out_name.clear();
         rs.out_seekable = seekable_output(stdout) ? 1 : 0;
         // Whatever the file held before this run stays in front of its output.
-        rs.out_base = rs.out_seekable ? std::ftell(stdout) : 0;
+        rs.out_base = rs.out_seekable ? static_cast<long>(lseek(fileno(stdout), 0, SEEK_CUR)) : 0;
         if (rs.out_base < 0) {
             rs.out_seekable = 0;
             rs.out_base = 0;
@@ -249,7 +260,6 @@ void open_output(const char* file)
     rs.out_named = 1;
     rs.out_seekable = seekable_output(rs.out_stream) ? 1 : 0;
     rs.out_base = 0;
-    give_output_buffer(rs.out_stream);
 }
 
 void refuse_messages_into_input(const char* infile)
@@ -262,9 +272,22 @@ void refuse_messages_into_input(const char* infile)
 
 void flush_output()
 {
+    flush_queue();
     errno = 0;
     if (std::fflush(rs.out_stream) != 0)
         error_exit(kind_stream, "writing ", nullptr);
+}
+
+void put_output(const void* buffer, std::size_t count)
+{
+    queue_output(rs.out_stream, buffer, count);
+}
+
+bool seek_output(long offset)
+{
+    flush_output();
+    errno = 0;
+    return lseek(fileno(rs.out_stream), static_cast<off_t>(offset), SEEK_SET) != static_cast<off_t>(-1);
 }
 
 void close_output()
@@ -274,15 +297,15 @@ void close_output()
     const int result = std::fclose(rs.out_stream);
     rs.out_stream = nullptr;
     rs.out_named = 0;
+    if (rs.in_stream == nullptr)
+        release_input_copy();
     if (result != 0)
         error_exit(kind_stream, "closing file", nullptr);
 }
 
 std::size_t write_output(const void* buffer, std::size_t count)
 {
-    errno = 0;
-    if (std::fwrite(buffer, 1, count, rs.out_stream) < count)
-        error_exit(kind_stream, "writing ", nullptr);
+    queue_output(rs.out_stream, buffer, count);
     rs.bytes_out += static_cast<long>(count);
     return count;
 }
@@ -298,6 +321,8 @@ std::FILE* open_bit_bucket()
 
 void close_all()
 {
+    flush_queue_quietly();
+    release_input_copy();
     if (rs.in_stream != nullptr && rs.in_named)
         std::fclose(rs.in_stream);
     rs.in_stream = nullptr;

@@ -16,8 +16,14 @@ void close_input();
 /// Reads up to count bytes; fewer only at the end of the input (or of its
 /// trusted data).
 std::size_t read_input(void* buffer, std::size_t count);
+/// The same, in place: the bytes lie in the input's block, where they may be
+/// changed and written out until the next read.
+unsigned char* read_input_in_place(std::size_t count, std::size_t& got);
 /// 1 once a read has reached the end of the input or of its trusted data.
 int input_eof();
+/// For a run whose chain changes no byte: the samples of a regular input file
+/// are then not read but copied by the kernel as they are written.
+void pass_samples_by_kernel();
 /// Ends the input's audio after `bytes` more bytes; the rest is read and dropped.
 void limit_input(long bytes);
 
@@ -26,8 +32,12 @@ void limit_input(long bytes);
 void open_output(const char* file);
 void close_output();
 std::size_t write_output(const void* buffer, std::size_t count);
+/// Writes without counting the bytes in bytes_out (a header).
+void put_output(const void* buffer, std::size_t count);
 /// Flushes the output, reporting a failure as a write error.
 void flush_output();
+/// Flushes, then moves the output to `offset`; false (errno set) where it cannot seek.
+bool seek_output(long offset);
 
 std::FILE* open_bit_bucket();
 /// Refuses messages on standard output when that is the input file.
@@ -35,6 +45,7 @@ void refuse_messages_into_input(const char* infile);
 /// Closes what is open, ignoring errors. Used on the way out of a failure.
 void close_all();
 
-/// Gives a stream the 128 KiB buffer reserved for its role.
+/// Sets a standard stream's buffering for its role: none for the input,
+/// whose audio passes the block; 128 KiB for standard output's messages.
 void give_input_buffer(std::FILE* f);
 void give_output_buffer(std::FILE* f);

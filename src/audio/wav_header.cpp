@@ -22,15 +22,19 @@ void write_header_bytes(const wav_header& header)
 {
     unsigned char bytes[canonical_wav_header_bytes];
     wav_header_bytes(header, machine_little ? 1 : 0, bytes);
-    errno = 0;
-    if (std::fwrite(bytes, 1, sizeof bytes, rs.out_stream) < sizeof bytes)
-        error_exit(kind_stream, "writing wav header", nullptr);
+    put_output(bytes, sizeof bytes);
 }
 
 }  // namespace
 
+bool wav_input_is_cd_audio()
+{
+    return rs.wav_cd_audio != 0;
+}
+
 bool read_wav_header(pcm_layout& samples)
 {
+    rs.wav_cd_audio = 0;
     wav_input_info info;
     const long remaining = stream_remaining(rs.in_stream);
     const header_status s = scan_wav_header(rs.in_stream, remaining, info);
@@ -66,6 +70,8 @@ bool read_wav_header(pcm_layout& samples)
         if (info.has_fmt && info.format_tag != 1)
             msg("Ignoring unrecognised setting(s) in this wav header\n");
     }
+    rs.wav_cd_audio = info.has_fmt && info.format_tag == 1 && info.channels == cd_channels &&
+                      info.sample_rate == cd_rate && info.bits_per_sample == cd_bits ? 1 : 0;
     if (info.data_bytes >= 0)
         limit_input(info.data_bytes);
     // Only a sized input can be found short: on a pipe the sizes are placeholders.
@@ -84,13 +90,9 @@ void write_wav_header(const wav_header& header)
 
 void rewrite_wav_header(const wav_header& header)
 {
-    flush_output();
-    errno = 0;
-    if (std::fseek(rs.out_stream, rs.out_base, SEEK_SET) != 0)
+    if (!seek_output(rs.out_base))
         error_exit(kind_stream, "for writing wav format output must be seekable", nullptr);
     write_header_bytes(header);
-    flush_output();
-    errno = 0;
-    if (std::fseek(rs.out_stream, rs.out_base + rs.bytes_out, SEEK_SET) != 0)
+    if (!seek_output(rs.out_base + rs.bytes_out))
         error_exit(kind_stream, "for writing wav format output must be seekable", nullptr);
 }

@@ -7,6 +7,9 @@
 /// that can neither be taken as CD audio nor converted to it. Returns true
 /// when the samples, whose layout it puts in `samples`, are to be converted.
 bool read_wav_header(pcm_layout& samples);
+/// True when the header last read describes CD audio exactly (PCM, two
+/// channels, 44100 Hz, 16 bits): samples to take as they stand.
+bool wav_input_is_cd_audio();
 
 /// Writes the header where the output stands: at the start of a track.
 void write_wav_header(const wav_header& header);

@@ -19,10 +19,38 @@ void check_failed(const char* expr, const char* file, int line, const char* func
     std::abort();
 }
 
-void swap_sample_bytes(unsigned char* samples, std::uint32_t count)
+namespace {
+
+SAMPLE_LOOP_CLONES void exchange_sample_bytes(unsigned char* samples, std::uint32_t count)
 {
     // Read in one order, written in the other: an exchange on any machine.
     transform_samples<true, false>(samples, count, [](std::int16_t v) { return std::int32_t{v}; });
+}
+
+SAMPLE_LOOP_CLONES void exchange_channels(unsigned char* samples, std::size_t frames)
+{
+    // Exchanging the two halves of a 32-bit frame moves whole samples, the
+    // same on either kind of machine.
+    const auto swap_frame = [](unsigned char* p) {
+        std::uint32_t frame;
+        std::memcpy(&frame, p, 4);
+        frame = (frame << 16) | (frame >> 16);
+        std::memcpy(p, &frame, 4);
+    };
+    constexpr std::size_t block = 8;
+    std::size_t i = 0;
+    for (; i + block <= frames; i += block)
+        for (std::size_t j = 0; j < block; ++j)
+            swap_frame(samples + 4 * (i + j));
+    for (; i < frames; ++i)
+        swap_frame(samples + 4 * i);
+}
+
+}  // namespace
+
+void swap_sample_bytes(unsigned char* samples, std::uint32_t count)
+{
+    exchange_sample_bytes(samples, count);
 }
 
 void init_process_info(process_info& pinfo, const settings_record& s)
@@ -44,22 +72,7 @@ void init_process_info(process_info& pinfo, const settings_record& s)
 void swap_channels(unsigned char* samples, process_info& pinfo)
 {
     PROCESS_CHECK_N_IN(pinfo, 0x3);
-    // Exchanging the two halves of a 32-bit frame moves whole samples, the
-    // same on either kind of machine.
-    const auto swap_frame = [](unsigned char* p) {
-        std::uint32_t frame;
-        std::memcpy(&frame, p, 4);
-        frame = (frame << 16) | (frame >> 16);
-        std::memcpy(p, &frame, 4);
-    };
-    constexpr std::size_t block = 8;
-    const std::size_t frames = pinfo.n_in / 4;
-    std::size_t i = 0;
-    for (; i + block <= frames; i += block)
-        for (std::size_t j = 0; j < block; ++j)
-            swap_frame(samples + 4 * (i + j));
-    for (; i < frames; ++i)
-        swap_frame(samples + 4 * i);
+    exchange_channels(samples, pinfo.n_in / 4);
 }
 
 void to_host_order(unsigned char* samples, process_info& pinfo)
@@ -89,18 +102,22 @@ void process_chunk(unsigned char* samples, process_info& pinfo, fade_state& fade
     PROCESS_CHECK_N_IN(pinfo, 0x3);
     pinfo.n_out = pinfo.n_in;
 
+    const bool fading = pinfo.fadein_left != 0 || pinfo.fadeout_left != 0;
+    const bool host_section = pinfo.monostereo != 0 || pinfo.silencecuts != 0 || fading;
+    // Converting to the output order and from there to the host's is one
+    // conversion to the host's: the first pass writes that order at once.
+    const int out_order = pinfo.out_little;
+    if (host_section)
+        pinfo.out_little = pinfo.host_little;
     if (pinfo.iscale != 100)
         scale_int(samples, pinfo);
     else if (pinfo.fscale != 1.0f)
         scale_float(samples, pinfo);
     else
         convert_byte_order(samples, pinfo);
+    pinfo.out_little = out_order;
 
-    const bool fading = pinfo.fadein_left != 0 || pinfo.fadeout_left != 0;
-    if (pinfo.monostereo != 0 || pinfo.silencecuts != 0 || fading) {
-        const int entry_order = pinfo.in_little;
-        pinfo.in_little = pinfo.out_little;
-        to_host_order(samples, pinfo);
+    if (host_section) {
         if (pinfo.monostereo == 3)
             to_mono_and_back(samples, pinfo);
         if (pinfo.silencecuts != 0)
@@ -109,7 +126,6 @@ void process_chunk(unsigned char* samples, process_info& pinfo, fade_state& fade
         else if (fading)
             apply_fades(samples, pinfo, fades);
         to_output_order(samples, pinfo);
-        pinfo.in_little = entry_order;
     }
 
     // Under silence detection the buffer holds text, not frames.

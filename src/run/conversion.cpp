@@ -24,11 +24,11 @@ unsigned char sector_buffer[2 * sector_bytes];
 // The input's samples as CD audio, converted where the header says so.
 cd_input source;
 
-void report_step(std::uint32_t n_text)
+void report_step(const unsigned char* samples, std::uint32_t n_text)
 {
     const char* title = rs.run.infile != nullptr ? rs.run.infile : "(stdin)";
     try {
-        silence_info_step(rs.report, reinterpret_cast<const char*>(sector_buffer), n_text,
+        silence_info_step(rs.report, reinterpret_cast<const char*>(samples), n_text,
                           rs.pinfo.at_eof, title, rs.run.verbose,
                           static_cast<std::uint64_t>(cd_bytes_read(source) / sector_bytes));
     } catch (const std::bad_alloc&) {
@@ -37,18 +37,20 @@ void report_step(std::uint32_t n_text)
     rs.pinfo.n_out = static_cast<std::uint32_t>(rs.report.text.size());
 }
 
-// A chunk as read: its length cut to whole frames, the bytes the cut
-// dropped, and whether the input ended with it.
+// A chunk as read: where it lies, its length cut to whole frames, the bytes
+// the cut dropped, and whether the input ended with it.
 struct chunk_info {
+    unsigned char* data = nullptr;
     std::size_t n = 0;
     int dropped = 0;
     int at_eof = 0;
 };
 
-chunk_info read_chunk(unsigned char* into)
+// In place in the input's block, which the chain may change until the next read.
+chunk_info read_chunk()
 {
     chunk_info c;
-    c.n = read_cd_input(source, into, sector_bytes);
+    c.data = read_cd_input(source, sector_bytes, c.n);
     c.dropped = static_cast<int>(c.n % frame_bytes);
     c.n -= c.n % frame_bytes;
     c.at_eof = cd_input_eof(source);
@@ -60,29 +62,34 @@ bool last_chunk(const chunk_info& c, std::size_t read)
     return read != static_cast<std::size_t>(sector_bytes) || c.at_eof;
 }
 
-// One chunk through the cut control, the chain and out; it lies in the
-// sector buffer.
+// One chunk through the cut control, the chain and out.
 void pass_chunk(const chunk_info& c)
 {
     if (c.dropped != 0)
         msg("Can only process data in multiples of 4 bytes, truncating %i bytes.\n", c.dropped);
     if (!cut_control())
         return;
+    unsigned char* samples = c.data;
+    // The detector writes its text beyond the chunk, so it gets a buffer of its own.
+    if (rs.run.silencecuts && samples != sector_buffer) {
+        std::memcpy(sector_buffer, samples, c.n + static_cast<std::size_t>(c.dropped));
+        samples = sector_buffer;
+    }
     rs.pinfo.n_in = static_cast<std::uint32_t>(c.n);
     rs.pinfo.at_eof = c.at_eof;
-    process_chunk(sector_buffer, rs.pinfo, rs.fades, rs.detector);
+    process_chunk(samples, rs.pinfo, rs.fades, rs.detector);
     if (rs.run.silenceinfo) {
-        report_step(rs.pinfo.n_out);
+        report_step(samples, rs.pinfo.n_out);
         write_output(rs.report.text.data(), rs.pinfo.n_out);
     } else {
-        write_output(sector_buffer, rs.pinfo.n_out);
+        write_output(samples, rs.pinfo.n_out);
     }
 }
 
 void sector_loop()
 {
     for (;;) {
-        const chunk_info c = read_chunk(sector_buffer);
+        const chunk_info c = read_chunk();
         pass_chunk(c);
         if (last_chunk(c, c.n + static_cast<std::size_t>(c.dropped)))
             break;
@@ -101,13 +108,16 @@ void sector_loop_holding_back(long held)
     std::size_t count = 0;
     const auto pass_first = [&] {
         std::memcpy(sector_buffer, &ring[first * sector_bytes], info[first].n);
+        info[first].data = sector_buffer;
         pass_chunk(info[first]);
         first = (first + 1) % slots;
         --count;
     };
     for (;;) {
         const std::size_t slot = (first + count) % slots;
-        info[slot] = read_chunk(&ring[slot * sector_bytes]);
+        info[slot] = read_chunk();
+        if (info[slot].n != 0)
+            std::memcpy(&ring[slot * sector_bytes], info[slot].data, info[slot].n);
         ++count;
         if (last_chunk(info[slot], info[slot].n + static_cast<std::size_t>(info[slot].dropped)))
             break;
@@ -121,6 +131,19 @@ void sector_loop_holding_back(long held)
         rs.cut_end = input_sectors();
     while (count > 0)
         pass_first();
+}
+
+// No byte of the samples changes between input and output, and nothing but
+// the output looks at them: the kernel may copy them. Whatever comes to read
+// or change samples in the loop must be named here.
+bool samples_pass_unchanged(const settings_record& s)
+{
+    if (s.informat == fmt_wav && !wav_input_is_cd_audio())
+        return false;
+    return s.iscale == 100 && s.fscale == 1.0f && (s.in_little != 0) == (s.out_little != 0) &&
+           s.swapchannels == 0 && s.monostereo == 0 && s.fadein == 0 && s.fadeout == 0 && s.silencecuts == 0 &&
+           s.silenceinfo == 0 && s.silencetracks == 0 && s.silencethresh_auto == 0 && s.silenceplot == nullptr &&
+           s.tracks == 0;
 }
 
 }  // namespace
@@ -139,6 +162,8 @@ void run_conversion()
     pcm_layout samples;
     if (rs.run.informat == fmt_wav && read_wav_header(samples))
         start_cd_conversion(source, samples);
+    if (!source.converting && samples_pass_unchanged(rs.run))
+        pass_samples_by_kernel();
     if (fadeout_needs_ring(rs.run, rs.insize))
         sector_loop_holding_back(static_cast<long>(static_cast<unsigned long>(rs.run.fadeout) / sector_bytes));
     else

@@ -142,6 +142,36 @@ TEST(Chain, MonoMean)
     }
 }
 
+// Pairs of every sign and parity, extremes among them, most of them in whole
+// runs of frames as a sector has them; in every byte order through the chain.
+TEST(Chain, MonoMeanOverAGridOfPairs)
+{
+    std::vector<int> values = {-32768, -32767, -32766, -3, -2, -1, 0, 1, 2, 3, 32766, 32767};
+    for (int v = -32768; v <= 32767; v += 4099)
+        values.push_back(v);
+    std::vector<int> in;
+    std::vector<int> expected;
+    for (int left : values)
+        for (int right : values) {
+            in.insert(in.end(), {left, right});
+            const int mean = (left + right) / 2;
+            expected.insert(expected.end(), {mean, mean});
+        }
+    in.insert(in.end(), {-7, 4});  // a last frame outside the whole runs
+    expected.insert(expected.end(), {-1, -1});
+    for (int host : {1, 0})
+        for (int order_in : {1, 0})
+            for (int order_out : {1, 0}) {
+                SCOPED_TRACE("host " + std::to_string(host) + " in " + std::to_string(order_in) + " out " +
+                             std::to_string(order_out));
+                std::string data = in_order(order_in, in);
+                process_info p = chain_info(host, order_in, order_out);
+                p.monostereo = 3;
+                run_chain(data, p);
+                EXPECT_EQ(order_out ? decode_le(data) : decode_be(data), expected);
+            }
+}
+
 // The mean is formed from true values, whatever the formats and the host.
 TEST(Chain, MonoInEveryByteOrder)
 {
