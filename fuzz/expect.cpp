@@ -360,7 +360,7 @@ void check_outputs(const settings_record& s, int status, const std::string* inpu
             if (audio_is_plain(s))
                 check_audio(name, data, s.outformat == fmt_wav ? 44 : 0,
                             expected_audio(*input, in, 0, in.bytes - in.bytes % 4, s));
-        } else if (s.silenceinfo == 0 && s.verbose == 0) {
+        } else if (s.silenceinfo == 0 && s.verbose == 0 && s.silencetracks == 0) {
             check_cut_lines(name, data, in.bytes / sector + 1);
         }
     }

@@ -106,7 +106,7 @@ def samples(sectors, extra=0):
 
 def config(informat=0, outformat=0, how=0, quiet=True, swap=False, mono=False, scale_mode=0,
            silence=0, verbose=False, scale=0, fadein=0, fadeout=0, style=0, ss=0, es=0,
-           thresh=2, delay=2, cuts=None, free_cuts=False, last_zero=False):
+           thresh=2, delay=2, cuts=None, free_cuts=False, last_zero=False, whole=0, tracks=0):
     """The 12 option bytes of the input target (see input_target.cpp)."""
     c = [0] * 12
     c[0] = informat | outformat << 2 | how << 4 | (0x80 if quiet else 0)
@@ -124,6 +124,9 @@ def config(informat=0, outformat=0, how=0, quiet=True, swap=False, mono=False, s
             c[6] = cuts[0]
             for i in range(1, len(cuts)):
                 c[6 + i] = cuts[i] - cuts[i - 1]
+    if not cuts:
+        c[7] = whole
+        c[8] = tracks
     c[11] = 1 if last_zero else 0
     return bytes(c)
 
@@ -186,6 +189,19 @@ INPUT = {
     "cuts_last_zero_silenceinfo": config(silence=2, cuts=[1, 2], last_zero=True)
     + riff([wav_fmt(), chunk(b"data", samples(3))]),
     "pipe_fadeout_held": config(how=PIPED, fadeout=1, style=1) + CANONICAL,
+    # silence=3: the analyses of the whole input. whole: mode (0 tracks, 2 cuts,
+    # 3 info) | 4 auto | gap mode << 3; tracks: count | shortest << 3 | 0x20 plot.
+    "tracks_auto_plot": config(silence=3, quiet=False, whole=4, tracks=0x20 | 1 << 3)
+    + riff([wav_fmt(), chunk(b"data", samples(40, 40))]),
+    "tracks_count_middle_pipe_threshold_zero": config(how=PIPED, silence=3, thresh=0, whole=2 << 3,
+                                                      tracks=3 | 2 << 3) + riff([wav_fmt(), chunk(b"data", samples(24))]),
+    "tracks_prepend_scaled": config(informat=RAW_LITTLE, silence=3, scale_mode=1, scale=20, whole=1 << 3,
+                                    tracks=1 << 3) + samples(16, 100),
+    "auto_silenceinfo_verbose": config(silence=3, verbose=True, quiet=False, whole=3 | 4)
+    + riff([wav_fmt(), chunk(b"data", samples(12))]),
+    "auto_silencecuts_plot_redirected": config(how=REDIRECTED, informat=CDR, silence=3, quiet=False,
+                                               whole=2 | 4, tracks=0x20) + samples(9, 7),
+    "tracks_with_cut_refused": config(silence=3, cuts=[0, 1]) + CANONICAL,
 }
 
 

@@ -9,6 +9,7 @@
 #include "base/error.h"
 #include "base/run_state.h"
 #include "plot/plot.h"
+#include "run/cut_control.h"
 #include "silence/auto_threshold.h"
 #include "silence/kept_text.h"
 #include "silence/report.h"
@@ -84,8 +85,10 @@ void finish()
         plan.threshold = threshold;
         plan.intervals = find_intervals(kept, threshold, delay);
         plan.input_sectors = kept.values.size();
-        if (rs.detector.defer)
+        if (rs.detector.defer) {
+            open_track(rs.cut_index);
             write_replayed_text(kept, threshold);
+        }
     }
     plan.threshold_auto = s.silencethresh_auto != 0;
     if (zero_apart && plan.threshold == 1)
@@ -104,6 +107,7 @@ void finish()
     if (plan.intervals.size() < 2)
         msg("No gap found: one track\n");
     const std::string line = cut_numbers_line(plan.cuts);
+    open_track(rs.cut_index);
     write_output(line.data(), line.size());
 }
 

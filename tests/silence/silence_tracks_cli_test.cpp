@@ -335,6 +335,16 @@ TEST(SilenceTracksCli, TooFewGapsForTheTracksAsked)
                   "tracksaw: error: found 1 gaps, too few for 3 tracks\n"
                   "Use -h or -u or --usage for usage, or --help for more help\n");
     }
+    // No output file is left, but the plot that shows why.
+    const scratch_dir dir;
+    write_file(dir.file("in.raw"), input);
+    const cli_result r = run_cli({"--inraw", "--silencetracks", "--tracks", "3", "--silenceplot", "p.svg", "in.raw",
+                                  "cuts"},
+                                 {.cwd = dir.path()});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_FALSE(file_exists(dir.file("cuts.01")));
+    EXPECT_NE(read_file(dir.file("p.svg")).find("too few gaps"), std::string::npos);
+    EXPECT_EQ(run_messages(r.out), opening_r("in.raw") + opening_w("p.svg"));
 }
 
 TEST(SilenceTracksCli, TheReportNamesTheMode)
