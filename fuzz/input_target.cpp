@@ -372,8 +372,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check_whole_input(plan, s, status, samples, in);
 
     // A fade-out on a pipe is held back until the end: the same bytes as
-    // from the same input in a file.
-    if (status == 0 && !sized && s.fadeout != 0 && s.silencecuts == 0) {
+    // from the same input in a file, whose size may put the cut numbers out
+    // of order where the pipe could not tell.
+    const bool file_refused = plan.cutting && fuzz::cut_tracks(plan.cuts, true, probed).refused;
+    if (status == 0 && !sized && s.fadeout != 0 && s.silencecuts == 0 && !file_refused) {
         std::vector<std::pair<std::string, std::string>> piped;
         for (const std::string& name : fuzz::list_sandbox(keep))
             piped.emplace_back(name, fuzz::read_file(name));
