@@ -391,6 +391,7 @@ TEST(SilenceTracksCli, RefusedCombinations)
         {{"--silenceplot", "p.svg"}, "--silenceplot needs --silencecuts, --silenceinfo or --silencetracks"},
         {{"-w", "x", "--silencecuts", "--silenceplot", "p.svg", "--cut", "0", "5"},
          "can't use --silenceplot with --cut"},
+        {{"-w", "p", "--silencetracks", "--silenceplot", "p.01"}, "--silenceplot names the output file p.01"},
     };
     for (const refusal& r : rows) {
         SCOPED_TRACE(r.error);
@@ -402,6 +403,7 @@ TEST(SilenceTracksCli, RefusedCombinations)
         EXPECT_EQ(own_error_lines(res.err), "tracksaw: error: " + r.error +
                                                 "\nUse -h or -u or --usage for usage, or --help for more help\n");
         EXPECT_FALSE(file_exists(dir.file("p.svg")));
+        EXPECT_FALSE(file_exists(dir.file("p.01")));
     }
     // Without a silence mode a threshold is accepted and unused, "auto" as any other.
     const cli_result plain = run_cli({"--inraw", "--quiet", "--silencethresh", "auto"},
