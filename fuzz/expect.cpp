@@ -1,6 +1,7 @@
 #include "expect.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +20,11 @@ std::uint32_t le32(const std::string& s, std::size_t at)
 {
     const auto b = [&](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(s[at + i])); };
     return b(0) | b(1) << 8 | b(2) << 16 | b(3) << 24;
+}
+
+std::uint64_t le64(const std::string& s, std::size_t at)
+{
+    return static_cast<std::uint64_t>(le32(s, at)) | static_cast<std::uint64_t>(le32(s, at + 4)) << 32;
 }
 
 bool is_digits(const std::string& s)
@@ -102,29 +108,64 @@ input_samples samples_in(const std::string& input, int informat)
     const std::size_t n = input.size();
     if (n < 12)
         return {true, 0};
-    if (std::memcmp(input.data(), "RIFF", 4) != 0 || std::memcmp(input.data() + 8, "WAVE", 4) != 0) {
+    const bool wave = std::memcmp(input.data() + 8, "WAVE", 4) == 0;
+    const bool riff = wave && std::memcmp(input.data(), "RIFF", 4) == 0;
+    // RF64 and BW64: 64-bit sizes in a ds64 chunk right after WAVE.
+    const bool rf64 = wave && (std::memcmp(input.data(), "RF64", 4) == 0 || std::memcmp(input.data(), "BW64", 4) == 0);
+    if (!riff && !rf64) {
         if (n < 44)
             return {true, 0};
         return {false, static_cast<long>(n - 44), 44};
     }
     std::size_t at = 12;
+    std::uint64_t data64 = 0;
+    std::vector<std::pair<std::string, std::uint64_t>> table;
+    if (rf64) {
+        if (n - at < 8 || std::memcmp(input.data() + at, "ds64", 4) != 0)
+            return {true, 0};
+        const std::uint32_t size = le32(input, at + 4);
+        at += 8;
+        if (size < 28 || n - at < 28)
+            return {true, 0};
+        data64 = le64(input, at + 8);
+        const std::uint32_t entries = le32(input, at + 24);
+        const std::uint64_t left = static_cast<std::uint64_t>(size) + (size & 1u) - 28;
+        at += 28;
+        if (left < 12ull * entries || left > n - at)
+            return {true, 0};
+        for (std::uint32_t i = 0; i < entries; ++i)
+            table.emplace_back(input.substr(at + 12 * i, 4), le64(input, at + 12 * i + 4));
+        at += static_cast<std::size_t>(left);
+    }
     for (;;) {
         if (n - at < 8)
             return {true, 0};
-        const std::uint32_t size = le32(input, at + 4);
-        const bool is_data = std::memcmp(input.data() + at, "data", 4) == 0;
+        const std::string id = input.substr(at, 4);
+        const std::uint32_t size32 = le32(input, at + 4);
+        std::uint64_t size = size32;
+        if (rf64 && size32 == 0xFFFFFFFFu) {
+            if (id == "data")
+                size = data64;
+            for (const auto& [name, big] : table)
+                if (id != "data" && name == id) {
+                    size = big;
+                    break;
+                }
+        }
         at += 8;
-        if (is_data) {
+        if (id == "data") {
             const long remaining = static_cast<long>(n - at);
             const long offset = static_cast<long>(at);
-            if (size == 0 || size == 0xFFFFFFFFu)
+            const bool to_end = rf64 ? size == 0 || size > static_cast<std::uint64_t>(LONG_MAX)
+                                     : size == 0 || size == 0xFFFFFFFFu;
+            if (to_end)
                 return {false, remaining, offset};
-            return {false, static_cast<long>(size) < remaining ? static_cast<long>(size) : remaining, offset};
+            return {false, size < static_cast<std::uint64_t>(remaining) ? static_cast<long>(size) : remaining, offset};
         }
-        const unsigned long padded = static_cast<unsigned long>(size) + (size & 1u);
+        const std::uint64_t padded = size + (size & 1u);
         if (padded > n - at)
             return {true, 0};
-        at += padded;
+        at += static_cast<std::size_t>(padded);
     }
 }
 

@@ -227,6 +227,13 @@ INPUT = {
     "auto_silencecuts_plot_redirected": config(how=REDIRECTED, informat=CDR, silence=3, quiet=False,
                                                whole=2 | 4, tracks=0x20) + samples(6, 7),
     "tracks_with_cut_refused": config(silence=3, cuts=[0, 1]) + CANONICAL,
+    # RF64 and BW64: found by the fuzzer, the ds64 chunk missing; and one read through it.
+    "rf64_without_ds64": config(how=PIPED) + b"RF64" + struct.pack("<I", 0xFFFFFFFF) + b"WAVE"
+    + wav_fmt() + chunk(b"data", PCM[:3000]),
+    "bw64_ds64_sizes": config(outformat=TO_WAV, silence=3, whole=4, tracks=0x20 | 1 << 3)
+    + b"BW64" + struct.pack("<I", 0xFFFFFFFF) + b"WAVE"
+    + chunk(b"ds64", struct.pack("<QQQI", 0, 4000, 1000, 0)) + wav_fmt()
+    + chunk(b"data", PCM[:5000], size=0xFFFFFFFF)[:8] + PCM[:5000],
     # Found by the fuzzer: cut numbers past the end of a piped input that, in
     # a file of the same bytes, are out of order.
     "pipe_fadeout_cuts_past_file_end": b'.\x01\x00\x7f\xff\xff\x00\x00\x12;\xda\x0b\x04\x05\x01\x00\x00\x00\x00\x00\x00\x00',
