@@ -27,6 +27,11 @@ constexpr long silence_budget = fuzz::file_size_cap + fuzz::file_size_cap / 2;
 
 const char wav_name[] = "in.wav";
 const char cdr_name[] = "in.01";
+// A cue sheet of in.wav: a pregap, and a track that starts in its last, partial sector.
+const char cue_name[] = "in.cue";
+const char cue_text[] = "FILE \"in.wav\" WAVE\nTRACK 01 AUDIO\nTITLE One\nINDEX 01 00:00:00\n"
+                        "TRACK 02 AUDIO\nINDEX 00 00:00:01\nINDEX 01 00:00:02\nTRACK 04 AUDIO\n"
+                        "PREGAP 00:00:10\nINDEX 01 00:00:03\n";
 
 void put16le(std::string& s, int v)
 {
@@ -85,6 +90,9 @@ const std::string& fixed_input(const char* name)
 {
     static const std::string wav = make_wav();
     static const std::string cdr = make_cdr();
+    static const std::string cue = cue_text;
+    if (std::strcmp(name, cue_name) == 0)
+        return cue;
     return std::strcmp(name, wav_name) == 0 ? wav : cdr;
 }
 
@@ -127,7 +135,7 @@ bool silence_within_budget(const settings_record& s)
 // A run may overwrite in.01 (as track 1 of "in" while reading in.wav).
 void restore_fixed_inputs()
 {
-    for (const char* name : {wav_name, cdr_name}) {
+    for (const char* name : {wav_name, cdr_name, cue_name}) {
         struct stat st {};
         if (stat(name, &st) == 0 && static_cast<std::size_t>(st.st_size) == fixed_input(name).size() &&
             fuzz::read_file(name) == fixed_input(name))
@@ -142,17 +150,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     fuzz::enter_sandbox("cmdline");
     restore_fixed_inputs();
-    fuzz::clean_sandbox({wav_name, cdr_name});
+    fuzz::clean_sandbox({wav_name, cdr_name, cue_name});
 
     std::vector<std::string> args;
     if (!split_args(data, size, args))
         return 0;
     fuzz::parsed_args parsed = fuzz::parse_args(args);
-    if (parsed.accepted && parsed.settings.outfile == nullptr) {
+    if (parsed.accepted && !named_output(parsed.settings)) {
         args.insert(args.begin(), {"-w", "out"});
         parsed = fuzz::parse_args(args);
         // A later "-w -" still means standard output, which must stay untouched.
-        if (parsed.accepted && parsed.settings.outfile == nullptr)
+        if (parsed.accepted && !named_output(parsed.settings))
             return 0;
     }
     if (parsed.accepted && !silence_within_budget(parsed.settings))
@@ -174,6 +182,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             input = &fixed_input(wav_name);
         else if (input_name == cdr_name)
             input = &fixed_input(cdr_name);
+        else if (input_name == cue_name)
+            input = &fixed_input(cue_name);
         else if (status == 0)
             fuzz::fail("status 0 reading %s, which does not exist", input_name.c_str());
     }
@@ -182,6 +192,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::string> keep = {wav_name};
     if (parsed.accepted && s.silenceplot != nullptr)
         keep.push_back(s.silenceplot);
+    if (fuzz::read_file(cue_name) == fixed_input(cue_name))
+        keep.push_back(cue_name);
     if (fuzz::read_file(cdr_name) == fixed_input(cdr_name))
         keep.push_back(cdr_name);
     else if (input_name == cdr_name)

@@ -339,17 +339,38 @@ void check_messages(const settings_record& s, int status, const std::map<std::st
 void check_outputs(const settings_record& s, int status, const std::string* input, bool sized,
                    const std::vector<std::string>& keep)
 {
-    const std::vector<std::string> outputs = list_sandbox(keep);
+    std::vector<std::string> outputs = list_sandbox(keep);
     // Usage and settings errors come before any output is opened.
     if ((status == 1 || status == 2) && !outputs.empty())
         fail("status %d, yet %s was created", status, outputs.front().c_str());
-    if (outputs.empty() && status == 0 && s.ncuts == 0)
+    // The cue sheet and TOC of the tracks are no tracks: checked apart.
+    std::vector<std::string> sheets;
+    for (const char* sheet : {s.writecue, s.writetoc}) {
+        const auto at = sheet == nullptr ? outputs.end() : std::find(outputs.begin(), outputs.end(), sheet);
+        if (at != outputs.end()) {
+            sheets.push_back(*at);
+            outputs.erase(at);
+        }
+    }
+    if (outputs.empty() && status == 0 && s.ncuts == 0 && s.cuesheet == nullptr)
         fail("a whole-input run ended with status 0 and no output");
-    if (!outputs.empty() && s.outfile == nullptr)
+    if (!outputs.empty() && !named_output(s))
         fail("%s was created for audio meant for standard output", outputs.front().c_str());
+    if (!sheets.empty() && status == 0 && outputs.empty())
+        fail("%s written for no track", sheets.front().c_str());
+    for (const std::string& sheet : sheets) {
+        const std::string text = read_file(sheet);
+        for (const std::string& track : outputs) {
+            // A TOC escapes other bytes; plain names stand as they are in both.
+            const bool plain = std::all_of(track.begin(), track.end(),
+                                           [](char c) { return c >= 0x20 && c < 0x7F && c != '\\'; });
+            if (plain && status == 0 && text.find("\"" + track + "\"") == std::string::npos)
+                fail("%s does not name the track %s", sheet.c_str(), track.c_str());
+        }
+    }
 
     const input_samples in = input != nullptr ? samples_in(*input, s.informat) : input_samples{};
-    if (s.outfile != nullptr) {
+    if (named_output(s)) {
         std::map<std::string, long> sizes;
         for (const std::string& name : outputs)
             sizes[name] = static_cast<long>(read_file(name).size());
@@ -360,20 +381,27 @@ void check_outputs(const settings_record& s, int status, const std::string* inpu
     if (outputs.empty())
         return;
 
-    const std::string base = std::string(s.outfile) + ".";
-    const int max_tracks = s.ncuts == 0 ? 1 : s.ncuts - 1;
-    std::vector<int> tracks;
-    for (const std::string& name : outputs) {
-        const std::string number = name.compare(0, base.size(), base) == 0 ? name.substr(base.size()) : "";
-        if (!is_digits(number) || number.size() < 2 || (number.size() > 2 && number[0] == '0'))
-            fail("unexpected file %s (output base %s)", name.c_str(), s.outfile);
-        tracks.push_back(std::atoi(number.c_str()));
+    // A name template names the tracks as it likes.
+    if (s.outfile != nullptr) {
+        const std::string base = std::string(s.outfile) + ".";
+        const int max_tracks = s.cuesheet != nullptr ? 99 : s.ncuts == 0 ? 1 : s.ncuts - 1;
+        std::vector<int> tracks;
+        for (const std::string& name : outputs) {
+            const std::string number = name.compare(0, base.size(), base) == 0 ? name.substr(base.size()) : "";
+            if (!is_digits(number) || number.size() < 2 || (number.size() > 2 && number[0] == '0'))
+                fail("unexpected file %s (output base %s)", name.c_str(), s.outfile);
+            tracks.push_back(std::atoi(number.c_str()));
+        }
+        // Tracks are opened in turn, empty ones too; a cue sheet numbers them
+        // by its TRACK numbers, from 00 for audio before its first track.
+        std::sort(tracks.begin(), tracks.end());
+        for (std::size_t i = 0; i < tracks.size(); ++i) {
+            const bool in_turn = s.cuesheet != nullptr ? i == 0 || tracks[i] > tracks[i - 1]
+                                                       : tracks[i] == static_cast<int>(i) + 1;
+            if (!in_turn || tracks[i] > max_tracks)
+                fail("output track %d of at most %d, %zu files", tracks[i], max_tracks, tracks.size());
+        }
     }
-    // Tracks are opened in turn, empty ones too.
-    std::sort(tracks.begin(), tracks.end());
-    for (std::size_t i = 0; i < tracks.size(); ++i)
-        if (tracks[i] != static_cast<int>(i) + 1 || tracks[i] > max_tracks)
-            fail("output track %d of at most %d, %zu files", tracks[i], max_tracks, tracks.size());
 
     const bool text_output = s.silencecuts != 0;
     for (const std::string& name : outputs) {
@@ -389,7 +417,7 @@ void check_outputs(const settings_record& s, int status, const std::string* inpu
             fail("%s: raw output of %ld bytes, not whole frames", name.c_str(), size);
         if (s.outformat == fmt_wav && (size - 44) % 4 != 0)
             fail("%s: wav output of %ld bytes, not whole frames", name.c_str(), size);
-        if (input == nullptr || s.ncuts != 0)
+        if (input == nullptr || s.ncuts != 0 || s.cuesheet != nullptr)
             continue;
         if (in.header_eof)
             fail("%s: status 0, yet the input ends inside its wav header", name.c_str());

@@ -14,6 +14,12 @@ SECTOR = 2352
 # One argument per line, run against in.wav (also standard input) and in.01 (cdr).
 CMDLINE = {
     "no_args": [],
+    "cuesheet_sheets_out": ["--cuesheet", "in.cue", "--writecue", "x.cue", "--writetoc", "x.toc"],
+    "cuesheet_prepend_wav": ["--cuesheet", "in.cue", "--gaps", "prepend", "--towav", "--writecue", "x.cue"],
+    "name_template_cuesheet": ["--name", "%n %t.cdr", "--cuesheet", "in.cue", "--noclobber"],
+    "noclobber_existing_track": ["--noclobber", "-w", "in", "--cut", "0", "1", "0"],
+    "cut_times": ["--cut", "--", "0:00:01", "0:00.02", "-0:00:01", "0"],
+    "toc_wav_name_refused": ["--name", "song", "--writetoc", "x.toc", "--towav"],
     "named_wav_to_wav": ["-r", "in.wav", "-w", "t", "--towav"],
     "positional_cdr_to_raw_little": ["in.01", "t", "--incdr", "--toraw", "-o"],
     "raw_little_long_names": ["--inraw", "-i", "--infile=in.01", "--outfile=t",

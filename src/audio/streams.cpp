@@ -220,10 +220,10 @@ int input_eof()
     return rs.data_end || std::feof(rs.in_stream) ? 1 : 0;
 }
 
-void open_output(const char* name, int track)
+void open_output(const char* file)
 {
     rs.bytes_out = 0;
-    if (name == nullptr) {
+    if (file == nullptr) {
         if (rs.in_stream != nullptr && same_file(rs.in_stream, stdout))
             output_is_input("(stdout)");
         rs.out_stream = stdout;
@@ -238,15 +238,13 @@ void open_output(const char* name, int track)
         }
         return;
     }
-    char suffix[24];
-    std::snprintf(suffix, sizeof suffix, ".%02i", track);
-    rs.out_name = name;
-    rs.out_name += suffix;
+    rs.out_name = file;
     msg("Opening file(w):   %s\n", rs.out_name.c_str());
     if (rs.in_stream != nullptr && same_file(rs.in_stream, rs.out_name.c_str()))
         output_is_input(rs.out_name.c_str());
     errno = 0;
-    rs.out_stream = std::fopen(rs.out_name.c_str(), "wb");
+    // Under --noclobber a file that appeared since the check is not overwritten either.
+    rs.out_stream = std::fopen(rs.out_name.c_str(), rs.run.noclobber ? "wbx" : "wb");
     if (rs.out_stream == nullptr)
         error_exit(kind_stream, "opening file ", rs.out_name.c_str());
     rs.out_named = 1;

@@ -20,9 +20,9 @@ int input_eof();
 /// Ends the input's audio after `bytes` more bytes; the rest is read and dropped.
 void limit_input(long bytes);
 
-/// Opens the output of a track: standard output, or the name with ".NN".
+/// Opens the output of a track: standard output (null), or the named file.
 /// Notes whether the output can take a header rewrite and where it begins.
-void open_output(const char* name, int track);
+void open_output(const char* file);
 void close_output();
 std::size_t write_output(const void* buffer, std::size_t count);
 /// Flushes the output, reporting a failure as a write error.

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 
+#include "base/cd_time.h"
 #include "base/error.h"
 #include "base/run_state.h"
 #include "base/settings.h"
@@ -41,9 +42,7 @@ duration_result fraction(const char* text)
     return {static_cast<long>(sectors) * sector_bytes, duration_error::none};
 }
 
-}  // namespace
-
-duration_result check_duration(const char* text)
+duration_result check_number_unit(const char* text)
 {
     long number = 0;
     char unit[2] = {0, 0};
@@ -69,9 +68,8 @@ duration_result check_duration(const char* text)
     return {bytes, duration_error::none};
 }
 
-long parse_duration(const char* text)
+long take_duration(const duration_result& r, const char* text)
 {
-    const duration_result r = check_duration(text);
     switch (r.error) {
     case duration_error::none:
         return r.bytes;
@@ -81,6 +79,35 @@ long parse_duration(const char* text)
         error_exit(kind_usage, "number/unit syntax (fractions not with b, c): ", text);
     }
     error_exit(kind_internal, "switch", nullptr);
+}
+
+}  // namespace
+
+duration_result check_duration(const char* text)
+{
+    const cd_time_result t = parse_cd_time(text);
+    switch (t.kind) {
+    case cd_time_kind::not_time:
+        return check_number_unit(text);
+    case cd_time_kind::refused:
+        return syntax_error();
+    case cd_time_kind::time:
+        break;
+    }
+    long bytes = 0;
+    if (!multiply(t.sectors, sector_bytes, bytes))
+        return syntax_error();
+    return {bytes, duration_error::none};
+}
+
+long parse_duration(const char* text)
+{
+    return take_duration(check_duration(text), text);
+}
+
+long parse_level(const char* text)
+{
+    return take_duration(check_number_unit(text), text);
 }
 
 long parse_nonnegative_duration(const char* text, const char* refusal)

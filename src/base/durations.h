@@ -15,11 +15,14 @@ struct duration_result {
 };
 
 /// The number/unit syntax: an integer (decimal, octal, hex) with an optional
-/// unit b, c, C or s, or a fraction with the unit s. Always whole sectors.
+/// unit b, c, C or s, or a fraction with the unit s; or a time in CD form
+/// (m:ss, m:ss:ff, m:ss.ff, m:ss.mmm), always decimal. Always whole sectors.
 duration_result check_duration(const char* text);
 
 /// check_duration, a failure ending the program.
 long parse_duration(const char* text);
+/// parse_duration without the time forms, for a value that is a level, not a time.
+long parse_level(const char* text);
 /// parse_duration, refusing negative values with `refusal` as the error text.
 long parse_nonnegative_duration(const char* text, const char* refusal);
 /// The refusals of the kinds of duration that must not be negative.

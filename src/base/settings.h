@@ -47,6 +47,8 @@ struct settings_record {
     const char* writetoc = nullptr;
     const char* name = nullptr;
     int noclobber = 0;
+    int informat_set = 0;  // an input format or byte-order option was given
+    int stdin_named = 0;   // "-" was given as the input
     // Tracks from the silences of a recording.
     int silencetracks = 0;
     long mintrack = 4 * bytes_per_second;  // bytes; 0: no shortest track
@@ -59,6 +61,12 @@ struct settings_record {
 inline constexpr settings_record default_settings{};
 
 extern settings_record settings;
+
+/// Audio (or text) goes to named files: an output name or a --name template.
+inline bool named_output(const settings_record& s)
+{
+    return s.outfile != nullptr || s.name != nullptr;
+}
 
 /// "dflt", "raw", "cdr", "wav", and "???" for anything else.
 const char* format_name(int code);

@@ -14,6 +14,7 @@
 #include "cli/settings_report.h"
 #include "cli/validate.h"
 #include "run/conversion.h"
+#include "run/layout_state.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ void occupy(int fd, int flags)
 void choose_msg_stream()
 {
     rs.msg_stream = stdout;
-    if (settings.outfile == nullptr)
+    if (!named_output(settings))
         rs.msg_stream = stderr;
     if (settings.quiet)
         rs.msg_stream = open_bit_bucket();
@@ -66,6 +67,7 @@ int tracksaw_main(int argc, char** argv)
     }
     settings = default_settings;
     rs = run_state{};
+    layout = layout_state{};
     try {
         parse_options(argc, argv);
         choose_msg_stream();

@@ -147,7 +147,7 @@ void read_silencethresh(const char* arg)
 {
     settings.silencethresh_auto = std::strcmp(arg, "auto") == 0 ? 1 : 0;
     if (settings.silencethresh_auto == 0)
-        settings.silencethresh = parse_duration(arg) / sector_bytes;
+        settings.silencethresh = parse_level(arg) / sector_bytes;
 }
 
 [[noreturn]] void parser_error(char** argv)
@@ -194,14 +194,17 @@ void act_on(int code, char** argv)
         settings.endsilence = parse_nonnegative_duration(optarg, negative_silence);
         break;
     case opt_inwav:
+        settings.informat_set = 1;
         settings.informat = fmt_wav;
         settings.in_little = 1;
         break;
     case opt_incdr:
+        settings.informat_set = 1;
         settings.informat = fmt_cdr;
         settings.in_little = 0;
         break;
     case opt_inraw:
+        settings.informat_set = 1;
         settings.informat = fmt_raw;
         settings.in_little = 0;
         break;
@@ -261,6 +264,7 @@ void act_on(int code, char** argv)
         settings.silenceplot = optarg;
         break;
     case 'I':
+        settings.informat_set = 1;
         settings.in_little = 0;
         if (settings.informat == fmt_wav)
             error_exit(kind_usage, "can't read wav in big endian", nullptr);
@@ -271,6 +275,7 @@ void act_on(int code, char** argv)
             error_exit(kind_usage, "must write wav in little endian", nullptr);
         break;
     case 'i':
+        settings.informat_set = 1;
         settings.in_little = 1;
         if (settings.informat == fmt_cdr)
             error_exit(kind_usage, "can't read cdr in little endian", nullptr);
@@ -360,8 +365,10 @@ void parse_options(int argc, char** argv)
 {
     scan_options(argc, argv);
     take_remaining(argc, argv);
-    if (settings.infile != nullptr && std::strcmp(settings.infile, "-") == 0)
+    if (settings.infile != nullptr && std::strcmp(settings.infile, "-") == 0) {
         settings.infile = nullptr;
+        settings.stdin_named = 1;
+    }
     if (settings.outfile != nullptr && std::strcmp(settings.outfile, "-") == 0)
         settings.outfile = nullptr;
     if (settings.silenceinfo || settings.silencetracks)

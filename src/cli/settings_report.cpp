@@ -15,6 +15,14 @@ const char* order_name(int little)
     return little ? "little" : "big";
 }
 
+// The place of the track number follows an output name; a template shows its own.
+const char* output_shown(const settings_record& s)
+{
+    if (s.name != nullptr)
+        return s.name;
+    return s.outfile != nullptr ? s.outfile : "(stdout)";
+}
+
 const char* yes_no(int flag)
 {
     return flag ? "yes" : "no";
@@ -74,6 +82,6 @@ void print_settings()
         time(s.endsilence).text, sectors(s.fadein), time(s.fadein).text, sectors(s.fadeout),
         time(s.fadeout).text, input_size, s.ncuts, format_time(static_cast<unsigned long>(first) * sector_bytes).text,
         first, format_time(static_cast<unsigned long>(last) * sector_bytes).text, last,
-        s.infile != nullptr ? s.infile : "(stdin)", s.outfile != nullptr ? s.outfile : "(stdout)",
-        s.outfile != nullptr ? ".%02d" : "");
+        s.infile != nullptr ? s.infile : "(stdin)", output_shown(s),
+        s.name == nullptr && s.outfile != nullptr ? ".%02d" : "");
 }

@@ -10,7 +10,9 @@
 #include "base/settings.h"
 #include "cli/help_text.h"
 #include "cli/silence_settings.h"
+#include "run/cue_plan.h"
 #include "run/cut_control.h"
+#include "run/track_files.h"
 
 namespace {
 
@@ -61,10 +63,12 @@ void validate_settings()
     if (settings.iscale < 0 || settings.fscale < 0)
         msg("Scale factor is negative. Will proceed and assume you know what you are doing.\n");
 
+    load_cue_sheet(settings, layout);
     rs.insize = probe_size(settings.infile, stdin, settings.informat);
+    check_cue_input(settings, layout, rs.insize);
 
     if (settings.ncuts > 0) {
-        if (settings.ncuts > 2 && settings.outfile == nullptr)
+        if (settings.ncuts > 2 && !named_output(settings))
             error_exit(kind_usage, "can not cut more than 1 part to stdout", nullptr);
         if (settings.ncuts == 1)
             error_exit(kind_usage, "must have >= 2 cut numbers", nullptr);
@@ -95,4 +99,5 @@ void validate_settings()
         error_exit(kind_usage, "can't fade out over more than 10 s when input size can't be determined",
                    nullptr);
     check_silence_settings();
+    check_track_outputs(settings, layout);
 }

@@ -1,8 +1,10 @@
 #include "layout/red_book.h"
 
 #include <cstddef>
+#include <cstdio>
 
 #include "base/cd_time.h"
+#include "base/durations.h"
 
 red_book_report check_red_book(const std::vector<disc_track>& tracks)
 {
@@ -22,18 +24,22 @@ red_book_report check_red_book(const std::vector<disc_track>& tracks)
 std::vector<std::string> red_book_messages(const red_book_report& report)
 {
     std::vector<std::string> lines;
+    char line[160];
     for (const short_track& t : report.short_tracks) {
-        std::string number = std::to_string(t.number);
-        if (number.size() < 2)
-            number = "0" + number;
-        lines.push_back("track " + number + " lasts " + format_msf(t.sectors) +
-                        ", less than the 4 seconds a CD track needs");
+        std::snprintf(line, sizeof line, "Red Book: track %02i is shorter than 4 seconds\n", t.number);
+        lines.push_back(line);
     }
-    if (report.too_many_tracks)
-        lines.push_back(std::to_string(report.tracks) + " tracks, more than the 99 a CD holds");
-    if (report.too_long)
-        lines.push_back("the disc lasts " + format_msf(report.total_sectors) + ", more than the " +
-                        format_msf(longest_disc_sectors) + " an 80-minute CD holds");
+    if (report.too_many_tracks) {
+        std::snprintf(line, sizeof line, "Red Book: %li tracks, more than %i\n", report.tracks, most_tracks);
+        lines.push_back(line);
+    }
+    if (report.too_long) {
+        // Shown as every report shows a length; the limit as burners write it.
+        std::snprintf(line, sizeof line, "Red Book: %s min in all, more than the %s an 80-minute disc holds\n",
+                      format_time(static_cast<unsigned long>(report.total_sectors) * sector_bytes).text,
+                      format_msf(longest_disc_sectors).c_str());
+        lines.push_back(line);
+    }
     return lines;
 }
 

@@ -38,7 +38,7 @@ struct red_book_report {
 
 red_book_report check_red_book(const std::vector<disc_track>& tracks);
 
-/// One line of text per fault, for the caller to print.
+/// One line per fault, newline included, for the caller to print.
 std::vector<std::string> red_book_messages(const red_book_report& report);
 
 /// The written track files as tracks on a disc: a track 0 becomes the next

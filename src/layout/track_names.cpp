@@ -58,8 +58,10 @@ std::string track_file_name(std::string_view name_template, int number, std::str
         }
         switch (name_template[++i]) {
         case 'n':
-            out += static_cast<char>('0' + number / 10 % 10);
-            out += static_cast<char>('0' + number % 10);
+            // Two digits at least, as in NAME.NN: a 100th track must not reuse 00.
+            if (number >= 0 && number < 10)
+                out += '0';
+            out += std::to_string(number);
             break;
         case 't':
             out += name_safe(title);

@@ -1,6 +1,6 @@
 #pragma once
 
-// Names of track files from a template: %n the track number in two digits,
+// Names of track files from a template: %n the track number in two digits at least,
 // %t its title, %p its performer, %% a percent sign.
 
 #include <string>
@@ -10,7 +10,7 @@
 /// no %n when `many_tracks`, nothing at all), or empty.
 std::string check_name_template(std::string_view name_template, bool many_tracks);
 
-/// The name of track `number` (0 to 99) by a checked template. A '/' or a
+/// The name of track `number` (0 or more) by a checked template. A '/' or a
 /// control character of the title or performer becomes '_'.
 std::string track_file_name(std::string_view name_template, int number, std::string_view title,
                             std::string_view performer);

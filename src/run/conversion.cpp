@@ -14,6 +14,7 @@
 #include "run/cut_control.h"
 #include "run/silence_analysis.h"
 #include "run/statistics.h"
+#include "run/track_files.h"
 #include "silence/report.h"
 
 namespace {
@@ -144,6 +145,7 @@ void run_conversion()
         msg("wav data ended after %li of %li bytes\n", rs.declared_data - rs.data_left, rs.declared_data);
     close_input();
     close_track();
+    write_track_sheets(rs.run, layout);
     print_written("Wrote bytes total: ", rs.bytes_total, nullptr);
     print_elapsed("Exec time total:   ", start, "");
     check_messages();

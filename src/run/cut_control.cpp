@@ -8,6 +8,7 @@
 #include "base/error.h"
 #include "base/run_state.h"
 #include "run/statistics.h"
+#include "run/track_files.h"
 
 namespace {
 
@@ -102,7 +103,8 @@ void write_track_header(int n)
 void open_track(int n)
 {
     rs.out_start = std::time(nullptr);
-    open_output(rs.run.outfile, n);
+    const std::string file = output_track_file(rs.run, layout, n);
+    open_output(named_output(rs.run) ? file.c_str() : nullptr);
     rs.out_open = 1;
     if (rs.run.outformat == fmt_wav)
         write_track_header(n);
@@ -118,8 +120,10 @@ void close_track()
     close_output();
     rs.out_open = 0;
     rs.bytes_total += rs.bytes_out;
+    const long header = rs.run.outformat == fmt_wav ? canonical_wav_header_bytes : 0;
+    note_track_file(rs.run, layout, rs.cut_index, rs.out_name, rs.bytes_out - header);
     print_written("Wrote bytes:       ", rs.bytes_out,
-                  rs.run.outfile == nullptr ? "(stdout)" : rs.out_name.c_str());
+                  !named_output(rs.run) ? "(stdout)" : rs.out_name.c_str());
     print_elapsed("Execution time:    ", rs.out_start, "-\n");
     check_messages();
 }
@@ -148,7 +152,7 @@ int cut_control()
         rs.next_sector = s + 1;
         return 1;
     }
-    if (rs.run.outfile == nullptr) {
+    if (!named_output(rs.run)) {
         if (rs.run.fadeout != 0)
             check_fadeout(s, rs.cut_end);
         rs.next_sector = s + 1;

@@ -88,6 +88,27 @@ const duration_row duration_rows[] = {
     {"99999999999999999999.5s", 0, err::syntax},
     {"1.0e30s", 0, err::syntax},
     {"1.0e999s", 0, err::syntax},
+    // Times in CD form: always decimal, ff frames (sectors), mmm milliseconds.
+    {"3:25", (3 * 60 + 25) * 75 * sector, err::none},
+    {"0:08", 8 * second, err::none},  // never octal
+    {"0:01.5", (75 + 5) * sector, err::none},  // one or two digits after the point are frames
+    {"0:01.05", (75 + 5) * sector, err::none},
+    {"0:01.500", (75 + 38) * sector, err::none},  // 37.5 sectors, a half away from zero
+    {"1:02:74", (62 * 75 + 74) * sector, err::none},
+    {"-0:02", -150 * sector, err::none},
+    {" +12:00 ", 720 * second, err::none},
+    {"120:00:00", 7200 * second, err::none},
+    {"10C:5", 10 * sector, err::none},  // no colon right after the number: text behind the unit
+    {"1:60", 0, err::syntax},
+    {"1:02:75", 0, err::syntax},
+    {"1:2:3:4", 0, err::syntax},
+    {"1:", 0, err::syntax},
+    {"1:5s", 0, err::syntax},
+    {"0x1:00", 0, err::syntax},
+    {"1 :00", 0, err::syntax},
+    {"1:00.1234", 0, err::syntax},
+    {"99999999999999999999:00", 0, err::syntax},
+    {"2000000000000000:00", 0, err::syntax},  // sectors fit, bytes do not
 };
 
 TEST(CliDurations, NumberUnitSyntax)
@@ -141,6 +162,16 @@ TEST(CliDurations, FailuresEndTheProgramWithTheirMessage)
         SCOPED_TRACE(r.name);
         EXPECT_EQ(fatal_output(r.call, kind_usage), r.expected + hint);
     }
+}
+
+TEST(CliDurations, LevelsTakeNoTimeForms)
+{
+    EXPECT_EQ(parse_level("0x10"), 16 * sector);
+    EXPECT_EQ(parse_level("1s"), 75 * sector);
+    EXPECT_EQ(fatal_output([] { parse_level("0:08"); }, kind_usage),
+              "tracksaw: error: number/unit syntax: 0:08\n" + hint);
+    EXPECT_EQ(fatal_output([] { parse_duration("1:60"); }, kind_usage),
+              "tracksaw: error: number/unit syntax: 1:60\n" + hint);
 }
 
 TEST(CliDurations, SilenceAndFadeLengthsRoundedToZeroAreAccepted)

@@ -66,6 +66,8 @@ const char* const expected_option_list =
     "\n"
     "Options are processed from left to right. Parameters are best given as separate\n"
     "arguments. Units for VAL: b (bytes), C (CD sectors, the default), s (seconds).\n"
+    "Times: m:ss, m:ss:ff or m:ss.ff (ff frames, 75 a second), m:ss.mmm (ms);\n"
+    "the reports show m:ss.hh, in hundredths.\n"
     "\n";
 
 std::string expected_banner()
@@ -329,6 +331,8 @@ TEST(HelpManual, ExamplesOfTheNumberSyntaxHold)
          "Find silences:      yes   (threshold 10, delay 150 C = 2.00 s)  "},
         {{"--silencecuts", "--silencethresh", "1s"}, "Find silences:",
          "Find silences:      yes   (threshold 75, delay 30 C = 0.40 s)  "},
+        {{"--fadein", "0:01.5"}, "Fade-in", "Fade-in / -out:     80 C = 00:01.06 min, 0 C = 00:00.00 min"},
+        {{"--fadein", "0:08"}, "Fade-in", "Fade-in / -out:     600 C = 00:08.00 min, 0 C = 00:00.00 min"},
         {{"--inraw", "-i"}, "Byte order", "Byte order in, out: little -> big"},
         {{"-i", "--inraw"}, "Byte order", "Byte order in, out: big -> big"},
     };

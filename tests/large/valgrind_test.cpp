@@ -68,7 +68,7 @@ TEST(Valgrind, EveryModeRunsCleanly)
         {"silence info at the threshold found", {"--inraw", "-i", "--silenceinfo", "--silencethresh", "auto"},
          input_mode::pipe, 0},
         {"missing input", {"missing.wav", "out"}, input_mode::null_device, 3},
-        {"wav to a pipe", {"--towav", "in.wav"}, input_mode::null_device, 3},
+        {"wav to a pipe, its header written up front", {"--towav", "in.wav"}, input_mode::null_device, 0},
         {"unknown option", {"--bogus"}, input_mode::null_device, 2},
         {"usage", {"--usage"}, input_mode::null_device, 1},
     };

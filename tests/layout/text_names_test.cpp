@@ -127,6 +127,7 @@ TEST(TrackNames, Substitutions)
         {"track%n.wav", 1, "", "", "track01.wav"},
         {"%n", 0, "", "", "00"},
         {"%n", 99, "", "", "99"},
+        {"%n", 100, "", "", "100"},  // as NAME.100: never a second 00
         {"%n %p - %t.wav", 7, "Song", "Band", "07 Band - Song.wav"},
         {"out/%n-%t", 12, "AC/DC: Back/In", "", "out/12-AC_DC: Back_In"},
         {"%t", 3, "tab\there\nnew\x7F", "", "tab_here_new_"},
@@ -190,16 +191,16 @@ TEST(RedBook, ShortTracksTooManyTracksTooLong)
         EXPECT_FALSE(r.too_long);
         EXPECT_EQ(r.total_sectors, 4 * four_s - 1 - 10 + 500 + 500 - 10 + 10);
         const std::vector<std::string> lines = red_book_messages(r);
-        ASSERT_EQ(lines.size(), 2u);
-        EXPECT_NE(lines[0].find("track 02"), std::string::npos) << lines[0];
-        EXPECT_NE(lines[0].find("00:03:74"), std::string::npos) << lines[0];
-        EXPECT_NE(lines[1].find("track 03"), std::string::npos) << lines[1];
+        EXPECT_EQ(lines, (std::vector<std::string>{"Red Book: track 02 is shorter than 4 seconds\n",
+                                                   "Red Book: track 03 is shorter than 4 seconds\n"}));
     }
     {
         std::vector<disc_track> many;
         for (int i = 1; i <= 100; ++i)
             many.push_back({i, four_s, 0, 0, 0});
         EXPECT_TRUE(check_red_book(many).too_many_tracks);
+        EXPECT_EQ(red_book_messages(check_red_book(many)),
+                  std::vector<std::string>{"Red Book: 100 tracks, more than 99\n"});
         many.pop_back();
         EXPECT_FALSE(check_red_book(many).too_many_tracks);
     }
@@ -215,10 +216,11 @@ TEST(RedBook, ShortTracksTooManyTracksTooLong)
             ++*fields[part];
             const red_book_report r = check_red_book(over);
             EXPECT_TRUE(r.too_long) << part;
-            const std::vector<std::string> lines = red_book_messages(r);
-            ASSERT_EQ(lines.size(), 1u);
-            EXPECT_NE(lines[0].find("79:58:00"), std::string::npos) << lines[0];
-            EXPECT_NE(lines[0].find("79:57:74"), std::string::npos) << lines[0];
+            // One sector over: 4798 s, shown in hundredths as every report shows a length.
+            EXPECT_EQ(red_book_messages(r),
+                      std::vector<std::string>{
+                          "Red Book: 79:58.00 min in all, more than the 79:57:74 an 80-minute disc holds\n"})
+                << part;
         }
     }
     EXPECT_TRUE(red_book_messages(check_red_book({})).empty());

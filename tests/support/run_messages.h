@@ -9,15 +9,7 @@
 #include <string>
 #include <vector>
 
-/// Minutes, seconds and hundredths of a byte count of CD audio.
-inline std::string cd_time(unsigned long bytes)
-{
-    const unsigned long seconds = bytes / 176400;
-    char text[48];
-    std::snprintf(text, sizeof text, "%02lu:%02lu.%02lu", seconds / 60, seconds % 60,
-                  bytes % 176400 / 1764);
-    return text;
-}
+#include "support/settings_report.h"
 
 /// Stands for an elapsed-time value after mask_times.
 inline const std::string elapsed = "<elapsed>";
@@ -28,7 +20,7 @@ inline std::string track_stats(long bytes, const std::string& name, bool cdr)
     std::string line = "Wrote bytes:       " + std::to_string(bytes);
     if (cdr)
         line += " (" + std::to_string(bytes / 2352) + " C, " +
-                cd_time(static_cast<unsigned long>(bytes)) + " min)";
+                expected_time(static_cast<std::uint64_t>(bytes)) + " min)";
     return line + " -> " + name + "\nExecution time:    " + elapsed + "\n-\n";
 }
 
@@ -37,7 +29,7 @@ inline std::string totals(long bytes, bool cdr)
     std::string line = "Wrote bytes total: " + std::to_string(bytes);
     if (cdr)
         line += " (" + std::to_string(bytes / 2352) + " C, " +
-                cd_time(static_cast<unsigned long>(bytes)) + " min)";
+                expected_time(static_cast<std::uint64_t>(bytes)) + " min)";
     return line + "\nExec time total:   " + elapsed + "\n";
 }
 
@@ -111,7 +103,7 @@ inline std::string report_value(const std::string& text, const std::string& labe
 inline std::string sized_input(long bytes)
 {
     return std::to_string(bytes) + " b = " + std::to_string(bytes / 2352) + " C = " +
-           std::to_string(bytes / 176400) + " s = " + cd_time(static_cast<unsigned long>(bytes)) +
+           std::to_string(bytes / 176400) + " s = " + expected_time(static_cast<std::uint64_t>(bytes)) +
            " min";
 }
 

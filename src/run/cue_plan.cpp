@@ -1,0 +1,154 @@
+#include "run/cue_plan.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "audio/streams.h"
+#include "base/cd.h"
+#include "base/error.h"
+
+layout_state layout;
+
+namespace {
+
+// Far more than 99 tracks of text: a larger file is not a cue sheet, and
+// reading a device such as /dev/zero must end.
+constexpr std::size_t longest_sheet = 1 << 20;
+
+[[noreturn]] void sheet_fault(const char* sheet, int line, const std::string& text)
+{
+    const std::string where = "cue sheet " + std::string(sheet) + " line " + std::to_string(line) + ": ";
+    error_exit(kind_usage, where.c_str(), text.c_str());
+}
+
+std::string read_sheet(const char* name)
+{
+    errno = 0;
+    std::FILE* f = std::fopen(name, "rb");
+    if (f == nullptr)
+        error_exit(kind_stream, "reading cue sheet ", name);
+    std::string text;
+    char block[4096];
+    std::size_t got = 0;
+    while ((got = std::fread(block, 1, sizeof block, f)) > 0 && text.size() <= longest_sheet)
+        text.append(block, got);
+    const bool failed = std::ferror(f) != 0;
+    const int err = errno;
+    std::fclose(f);
+    if (failed) {
+        errno = err;
+        error_exit(kind_stream, "reading cue sheet ", name);
+    }
+    if (text.size() > longest_sheet) {
+        errno = 0;
+        error_exit(kind_usage, "cue sheet too large (more than 1 MiB): ", name);
+    }
+    return text;
+}
+
+// The sheet names its image relative to its own folder.
+std::string image_path(const char* sheet, const std::string& file)
+{
+    if (!file.empty() && file.front() == '/')
+        return file;
+    const char* slash = std::strrchr(sheet, '/');
+    if (slash == nullptr)
+        return file;
+    return std::string(sheet, static_cast<std::size_t>(slash - sheet + 1)) + file;
+}
+
+void take_format(settings_record& s, cue_file_type type)
+{
+    switch (type) {
+    case cue_file_type::wave:
+        s.informat = fmt_wav;
+        s.in_little = 1;
+        break;
+    case cue_file_type::binary:
+        s.informat = fmt_raw;
+        s.in_little = 1;
+        break;
+    case cue_file_type::motorola:
+        s.informat = fmt_raw;
+        s.in_little = 0;
+        break;
+    }
+}
+
+// The first four bytes of the input (fewer when it is shorter), or "?" when
+// they cannot be read without consuming them (a pipe) or at all.
+std::string input_head(const char* infile)
+{
+    char head[4];
+    if (infile != nullptr) {
+        std::FILE* f = std::fopen(infile, "rb");
+        if (f == nullptr)
+            return "?";  // the run reports it when it opens the input
+        const std::size_t got = std::fread(head, 1, sizeof head, f);
+        std::fclose(f);
+        return std::string(head, got);
+    }
+    if (stream_remaining(stdin) < 0)
+        return "?";
+    const long at = std::ftell(stdin);
+    const ssize_t got = at < 0 ? -1 : pread(fileno(stdin), head, sizeof head, at);
+    return got < 0 ? "?" : std::string(head, static_cast<std::size_t>(got));
+}
+
+}  // namespace
+
+void load_cue_sheet(settings_record& s, layout_state& l)
+{
+    if (s.cuesheet == nullptr)
+        return;
+    if (s.ncuts != 0)
+        error_exit(kind_usage, "--cuesheet and --cut can not be used together", nullptr);
+    if (s.gaps == gap_mode::middle)
+        error_exit(kind_usage, "--gaps middle is for --silencetracks, not for --cuesheet", nullptr);
+    cue_parse_result parsed = parse_cue_sheet(read_sheet(s.cuesheet));
+    if (!parsed.ok)
+        sheet_fault(s.cuesheet, parsed.error.line, parsed.error.text);
+    l.from_sheet = true;
+    l.sheet = std::move(parsed.sheet);
+    if (!s.informat_set)
+        take_format(s, l.sheet.file.type);
+    if (s.infile == nullptr && !s.stdin_named) {
+        l.image = image_path(s.cuesheet, l.sheet.file.name);
+        s.infile = l.image.c_str();
+    }
+
+    for (const cue_cut& c : cue_cut_plan(l.sheet, s.gaps)) {
+        l.cut_texts.push_back(std::to_string(c.start) + "C");
+        l.track_numbers.push_back(c.track);
+    }
+    l.cut_texts.push_back("0");  // the last track ends with the input
+    for (std::string& t : l.cut_texts)
+        l.cut_args.push_back(t.data());
+    s.ncuts = static_cast<int>(l.cut_args.size());
+    s.cutargs = l.cut_args.data();
+}
+
+void check_cue_input(const settings_record& s, const layout_state& l, long insize)
+{
+    if (!l.from_sheet)
+        return;
+    if (insize >= 0) {
+        const long sectors = (insize + sector_bytes - 1) / sector_bytes;
+        if (const std::optional<cue_error> e = check_cue_length(l.sheet, sectors))
+            sheet_fault(s.cuesheet, e->line, e->text);
+    }
+    if (l.sheet.file.type != cue_file_type::wave || s.informat != fmt_wav)
+        return;
+    // Rippers' sheets often say WAVE for a FLAC or other file.
+    const std::string head = input_head(s.infile);
+    if (head == "?")
+        return;
+    if (head != "RIFF" && head != "RF64" && head != "BW64")
+        sheet_fault(s.cuesheet, l.sheet.file.line,
+                    "FILE " + std::string(s.infile != nullptr ? s.infile : "(stdin)") +
+                        " is WAVE but not a wav file (RIFF, RF64 or BW64)");
+}

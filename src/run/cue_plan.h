@@ -1,0 +1,18 @@
+#pragma once
+
+// Cutting by a cue sheet: the sheet read and checked before anything is
+// written, the input and its format chosen, the cut numbers made.
+
+#include "base/settings.h"
+#include "run/layout_state.h"
+
+/// Under --cuesheet: refuses --cut and --gaps middle, reads and checks the
+/// sheet, takes its image as the input unless one was given and its type as
+/// the input format unless an input option was given, and sets the cut
+/// numbers of its tracks (the last the input's end).
+void load_cue_sheet(settings_record& s, layout_state& l);
+
+/// Checks the sheet against the input once its size is known (`insize`
+/// bytes, -1 unknown): no index at or past the end, and a WAVE file that is
+/// a wav file.
+void check_cue_input(const settings_record& s, const layout_state& l, long insize);

@@ -1,0 +1,23 @@
+#pragma once
+
+// What a run knows of its CD layout: the cue sheet it cuts by, the cut numbers
+// made from it, and the track files it has written, for the sheets it writes.
+
+#include <string>
+#include <vector>
+
+#include "layout/cue_sheet.h"
+#include "layout/track_layout.h"
+
+struct layout_state {
+    bool from_sheet = false;
+    cue_sheet sheet;
+    std::string image;                    // the input the sheet names, found from its folder
+    std::vector<std::string> cut_texts;   // the cut numbers, as if typed
+    std::vector<char*> cut_args;          // settings.cutargs points here
+    std::vector<int> track_numbers;       // output track number per track, in order
+    std::vector<track_entry> written;     // the track files written so far
+};
+
+/// The layout of the one run of this process.
+extern layout_state layout;

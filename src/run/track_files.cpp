@@ -1,0 +1,243 @@
+#include "run/track_files.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "base/cd.h"
+#include "base/error.h"
+#include "layout/cue_writer.h"
+#include "layout/red_book.h"
+#include "layout/sheet_names.h"
+#include "layout/toc_writer.h"
+#include "layout/track_names.h"
+
+namespace {
+
+// How many track files the run may open: the tracks between its cut
+// numbers, or the one output of a run without them.
+int planned_tracks(const settings_record& s)
+{
+    if (!named_output(s))
+        return 0;
+    return s.ncuts == 0 ? 1 : s.ncuts - 1;
+}
+
+const cue_track* sheet_track(const layout_state& l, int number)
+{
+    if (!l.from_sheet)
+        return nullptr;
+    for (const cue_track& t : l.sheet.tracks)
+        if (t.number == number)
+            return &t;
+    return nullptr;
+}
+
+cue_file_type output_file_type(const settings_record& s)
+{
+    if (s.outformat == fmt_wav)
+        return cue_file_type::wave;
+    if (s.outformat == fmt_raw && s.out_little)
+        return cue_file_type::binary;
+    return cue_file_type::motorola;
+}
+
+disc_fields disc_of(const layout_state& l)
+{
+    return {l.sheet.catalog, l.sheet.title, l.sheet.performer, l.sheet.songwriter};
+}
+
+track_entry entry_of(const settings_record& s, const layout_state& l, int number, const std::string& file,
+                     long sectors)
+{
+    track_entry e;
+    e.number = number;
+    e.file = file;
+    e.type = output_file_type(s);
+    e.sectors = sectors;
+    if (const cue_track* t = sheet_track(l, number)) {
+        e.pregap = t->pregap;
+        e.postgap = t->postgap;
+        e.title = t->title;
+        e.performer = t->performer;
+        e.songwriter = t->songwriter;
+        e.isrc = t->isrc;
+        e.flags = t->flags;
+    }
+    return e;
+}
+
+std::string working_folder()
+{
+    char buffer[PATH_MAX];
+    errno = 0;
+    if (getcwd(buffer, sizeof buffer) == nullptr)
+        error_exit(kind_stream, "finding the working folder", nullptr);
+    return buffer;
+}
+
+// The entries with their files named as the sheet at `sheet` must name them.
+std::vector<track_entry> named_from(std::vector<track_entry> entries, const char* sheet, const char* option)
+{
+    const std::string cwd = working_folder();
+    for (track_entry& e : entries) {
+        const sheet_name n = sheet_file_name(e.file, sheet, cwd);
+        if (!n.error.empty())
+            error_exit(kind_usage, option, (": " + n.error).c_str());
+        e.file = n.name;
+    }
+    return entries;
+}
+
+struct sheet_kind {
+    const char* option;
+    const char* shown;
+    layout_text (*write)(const disc_fields&, const std::vector<track_entry>&);
+};
+
+const sheet_kind cue_kind{"--writecue", "Wrote cue sheet:   ", write_track_cue};
+const sheet_kind toc_kind{"--writetoc", "Wrote TOC file:    ", write_track_toc};
+
+layout_text sheet_text(const sheet_kind& k, const char* path, const layout_state& l,
+                       const std::vector<track_entry>& entries)
+{
+    const layout_text t = k.write(disc_of(l), named_from(entries, path, k.option));
+    if (!t.error.empty())
+        error_exit(kind_usage, k.option, (": " + t.error).c_str());
+    return t;
+}
+
+void write_text_file(const char* path, const std::string& text, bool noclobber)
+{
+    errno = 0;
+    // "x": a file that appeared since the check is not overwritten either.
+    std::FILE* f = std::fopen(path, noclobber ? "wbx" : "wb");
+    if (f == nullptr)
+        error_exit(kind_stream, "opening file ", path);
+    errno = 0;
+    const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    const int err = errno;
+    if (std::fclose(f) != 0 || !written) {
+        errno = written ? errno : err;
+        error_exit(kind_stream, "writing ", path);
+    }
+}
+
+void refuse_existing(const std::string& name)
+{
+    struct stat st {};
+    // lstat: a dangling link is a name that a write would go through.
+    if (!name.empty() && lstat(name.c_str(), &st) == 0) {
+        errno = 0;
+        error_exit(kind_stream, "file exists: ", name.c_str());
+    }
+}
+
+}  // namespace
+
+int output_track_number(const layout_state& l, int index)
+{
+    if (index >= 1 && static_cast<std::size_t>(index) <= l.track_numbers.size())
+        return l.track_numbers[static_cast<std::size_t>(index) - 1];
+    return index;
+}
+
+std::string output_track_file(const settings_record& s, const layout_state& l, int index)
+{
+    const int number = output_track_number(l, index);
+    if (s.name != nullptr) {
+        const cue_track* t = sheet_track(l, number);
+        return track_file_name(s.name, number, t != nullptr ? t->title : "", t != nullptr ? t->performer : "");
+    }
+    if (s.outfile == nullptr)
+        return {};
+    char suffix[24];
+    std::snprintf(suffix, sizeof suffix, ".%02i", number);
+    return s.outfile + std::string(suffix);
+}
+
+bool writes_track_files(const settings_record& s)
+{
+    return named_output(s) && s.silencecuts == 0;
+}
+
+void check_track_outputs(const settings_record& s, const layout_state& l)
+{
+    if (s.name != nullptr && s.outfile != nullptr)
+        error_exit(kind_usage, "--name and an output file name can not be used together", nullptr);
+    const int count = planned_tracks(s);
+    if (s.name != nullptr) {
+        const std::string e = check_name_template(s.name, count > 1);
+        if (!e.empty())
+            error_exit(kind_usage, "--name: ", e.c_str());
+    }
+    const std::vector<std::pair<const sheet_kind*, const char*>> sheets = {{&cue_kind, s.writecue},
+                                                                           {&toc_kind, s.writetoc}};
+    for (const auto& [kind, path] : sheets) {
+        if (path == nullptr)
+            continue;
+        if (std::strcmp(path, "-") == 0)
+            error_exit(kind_usage, kind->option, " takes a file name, not -");
+        // A silence-tracks analysis describes its input image instead; that
+        // mode writes its own sheets.
+        if (!writes_track_files(s) && s.silencetracks == 0)
+            error_exit(kind_usage, kind->option, " needs a run that writes track files (--outfile or --name)");
+    }
+    if (writes_track_files(s) && (s.writecue != nullptr || s.writetoc != nullptr)) {
+        if (s.writetoc != nullptr && output_file_type(s) == cue_file_type::binary)
+            error_exit(kind_usage, "--writetoc: cdrdao reads raw tracks as big endian only (leave out -o)",
+                       nullptr);
+        // The names and texts are known now: a sheet that cannot be written
+        // is refused before any audio is.
+        std::vector<track_entry> planned;
+        for (int i = 1; i <= count; ++i)
+            planned.push_back(entry_of(s, l, output_track_number(l, i), output_track_file(s, l, i), 0));
+        for (const auto& [kind, path] : sheets)
+            if (path != nullptr)
+                sheet_text(*kind, path, l, planned);
+    }
+    if (s.noclobber) {
+        for (int i = 1; i <= count; ++i)
+            refuse_existing(output_track_file(s, l, i));
+        for (const char* path : {s.writecue, s.writetoc, s.silenceplot})
+            if (path != nullptr)
+                refuse_existing(path);
+    }
+}
+
+void note_track_file(const settings_record& s, layout_state& l, int index, const std::string& file,
+                     long data_bytes)
+{
+    if (!writes_track_files(s) || (s.writecue == nullptr && s.writetoc == nullptr))
+        return;
+    // A partial last sector still takes a whole sector on the disc.
+    const long sectors = (data_bytes + sector_bytes - 1) / sector_bytes;
+    l.written.push_back(entry_of(s, l, output_track_number(l, index), file, sectors));
+}
+
+void write_track_sheets(const settings_record& s, const layout_state& l)
+{
+    // A silence-tracks analysis writes no track files: the sheets it is
+    // given describe its input image, and that mode writes them itself.
+    if (!writes_track_files(s) || (s.writecue == nullptr && s.writetoc == nullptr))
+        return;
+    if (l.written.empty() || (l.written.size() == 1 && l.written.front().number == 0)) {
+        msg("No track written: no cue sheet or TOC file written\n");
+        return;
+    }
+    if (s.writecue != nullptr) {
+        write_text_file(s.writecue, sheet_text(cue_kind, s.writecue, l, l.written).text, s.noclobber);
+        msg("%s%s\n", cue_kind.shown, s.writecue);
+    }
+    if (s.writetoc != nullptr) {
+        write_text_file(s.writetoc, sheet_text(toc_kind, s.writetoc, l, l.written).text, s.noclobber);
+        msg("%s%s\n", toc_kind.shown, s.writetoc);
+    }
+    for (const std::string& line : red_book_messages(check_red_book(disc_tracks_of_files(l.written))))
+        msg("%s", line.c_str());
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+// The files of the tracks: their names, the files a run must not overwrite,
+// and the cue sheet and TOC that describe the tracks written.
+
+#include <string>
+
+#include "base/settings.h"
+#include "run/layout_state.h"
+
+/// The number of the run's output track `index` (1 for the first): its TRACK
+/// number when cutting by a cue sheet, else `index`.
+int output_track_number(const layout_state& l, int index);
+
+/// The file of output track `index`: by the --name template, else the output
+/// name and ".NN"; empty for standard output.
+std::string output_track_file(const settings_record& s, const layout_state& l, int index);
+
+/// The run writes audio tracks to named files (not standard output, not the
+/// text of a silence mode).
+bool writes_track_files(const settings_record& s);
+
+/// Before anything is opened: refuses what --name, --writecue and --writetoc
+/// cannot do in this run, and under --noclobber any file the run may write
+/// that exists already.
+void check_track_outputs(const settings_record& s, const layout_state& l);
+
+/// Notes a closed track file that holds `data_bytes` of audio after any header.
+void note_track_file(const settings_record& s, layout_state& l, int index, const std::string& file,
+                     long data_bytes);
+
+/// After the last track: the cue sheet and TOC of the track files written,
+/// then the Red Book warnings about them.
+void write_track_sheets(const settings_record& s, const layout_state& l);
