@@ -106,8 +106,9 @@ std::string silence_plot_svg(const std::vector<std::uint16_t>& values, const tra
     const std::uint64_t parts = plan.cuts.empty() ? plan.intervals.size() : tracks;
     const char* part_name = plan.cuts.empty() ? (parts == 1 ? " sound interval" : " sound intervals")
                                               : (parts == 1 ? " track" : " tracks");
-    std::string title = "Silence value per sector, " + integer(parts) + part_name + ", threshold " + integer(plan.threshold) + (plan.threshold_auto ? " (auto)" : "") +
-                        ", " + minutes_seconds(sectors / sectors_per_second) + " long";
+    std::string title = "Silence value per sector, " + integer(parts) + part_name + ", threshold " +
+                        integer(plan.threshold) + (plan.threshold_auto ? " (auto)" : "") + ", " +
+                        minutes_seconds(sectors / sectors_per_second) + " long";
     if (!plan.enough)
         title += ": too few gaps for the tracks asked";
     svg += text("title", plot_left, 22, title);

@@ -216,7 +216,8 @@ TEST(SilenceTracksCli, AnExactTrackCountTakesTheLongestGaps)
             // Without a count the pauses inside the songs cut them too.
             EXPECT_EQ(silence_tracks(dir, common).cuts.size(), a.built.gaps.size() + a.built.pauses.size() + 2);
             const tracks_run t =
-                silence_tracks(dir, common + std::vector<std::string>{"--tracks", std::to_string(a.spec.tracks.size())});
+                silence_tracks(dir, common + std::vector<std::string>{"--tracks",
+                                                                      std::to_string(a.spec.tracks.size())});
             expect_one_cut_in_each(t.cuts, a.built.gaps, a.built.sectors);
             EXPECT_TRUE(cut_and_join(dir, t.cuts) == album_bytes_le(a.built));
         }
@@ -300,7 +301,8 @@ TEST(SilenceTracksCli, SmallInputs)
         {"prepend: at the end of the interval before", partial, {"--gaps", "prepend"}, "0C 430C 841C\n", ""},
         {"middle of a gap of 40", partial, {"--gaps", "middle"}, "0C 420C 841C\n", ""},
         {"delay 5", partial, {"--silencedelay", "5"}, "0C 435C 841C\n", ""},
-        {"touching intervals still have a gap", raw_le(std::string(400, '1') + std::string(40, 's') + std::string(400, '1')),
+        {"touching intervals still have a gap",
+         raw_le(std::string(400, '1') + std::string(40, 's') + std::string(400, '1')),
          {"--silencedelay", "25", "--gaps", "middle"}, "0C 420C 840C\n", ""},
         {"short tracks merged by default", raw_le("111111sss11111111"), {"--silencedelay", "1"}, "0C 17C\n", ""},
         {"--mintrack 0 keeps them", raw_le("111111sss11111111"), {"--silencedelay", "1", "--mintrack", "0"},
