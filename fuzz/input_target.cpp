@@ -2,6 +2,7 @@
 // input arrives, scaling, channels, fades, silences, silence modes, cuts), the
 // rest is the input, delivered as a named file, a redirected file or a pipe.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -275,6 +276,8 @@ void check_whole_input(const run_plan& plan, const settings_record& s, int statu
     if (s.tracks != 0 || s.mintrack != 0 || s.gaps != gap_mode::append || threshold < 0)
         return;
     std::vector<std::string> plain = without_track_options(plan.args);
+    // Pairs alone, without the values of --verbose.
+    plain.erase(std::remove(plain.begin(), plain.end(), "--verbose"), plain.end());
     plain.insert(plain.end(), {"--silencecuts", "--silencethresh", number(threshold)});
     const std::string pairs = rerun(plain, in, "the plain detector");
     std::vector<std::uint64_t> expected{0};

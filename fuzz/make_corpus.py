@@ -222,6 +222,8 @@ INPUT = {
     + riff([wav_fmt(), chunk(b"data", songs(6, 100))]),
     "tracks_songs_count_pipe": config(how=PIPED, silence=3, thresh=5, whole=2 << 3, tracks=2 | 1 << 3, delay=1)
     + riff([wav_fmt(), chunk(b"data", songs(6))]),
+    "tracks_songs_verbose": config(silence=3, verbose=True, quiet=False, whole=4, tracks=1 << 3, delay=1)
+    + riff([wav_fmt(), chunk(b"data", songs(6))]),
     "auto_silencecuts_songs": config(informat=RAW_LITTLE, silence=3, quiet=False, whole=2 | 4, delay=1)
     + songs(6, 64),
     "tracks_count_middle_pipe_threshold_zero": config(how=PIPED, silence=3, thresh=0, whole=2 << 3,
