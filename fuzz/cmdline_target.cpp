@@ -190,6 +190,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // No output can equal in.01 (its size is not whole frames): when changed,
     // it is a track of the output base "in", which the input must never be.
     std::vector<std::string> keep = {wav_name};
+    if (parsed.accepted && s.silenceplot != nullptr)
+        keep.push_back(s.silenceplot);
     if (fuzz::read_file(cue_name) == fixed_input(cue_name))
         keep.push_back(cue_name);
     if (fuzz::read_file(cdr_name) == fixed_input(cdr_name))

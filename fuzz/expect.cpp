@@ -1,6 +1,7 @@
 #include "expect.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +20,11 @@ std::uint32_t le32(const std::string& s, std::size_t at)
 {
     const auto b = [&](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(s[at + i])); };
     return b(0) | b(1) << 8 | b(2) << 16 | b(3) << 24;
+}
+
+std::uint64_t le64(const std::string& s, std::size_t at)
+{
+    return static_cast<std::uint64_t>(le32(s, at)) | static_cast<std::uint64_t>(le32(s, at + 4)) << 32;
 }
 
 bool is_digits(const std::string& s)
@@ -100,11 +106,6 @@ namespace {
 std::uint16_t le16(const std::string& s, std::size_t at)
 {
     return static_cast<std::uint16_t>(static_cast<unsigned char>(s[at]) | static_cast<unsigned char>(s[at + 1]) << 8);
-}
-
-std::uint64_t le64(const std::string& s, std::size_t at)
-{
-    return static_cast<std::uint64_t>(le32(s, at)) | static_cast<std::uint64_t>(le32(s, at + 4)) << 32;
 }
 
 struct fmt_fields {
@@ -485,7 +486,7 @@ void check_outputs(const settings_record& s, int status, const std::string* inpu
             if (audio_is_plain(s) && !in.converted)
                 check_audio(name, data, s.outformat == fmt_wav ? 44 : 0,
                             expected_audio(*input, in, 0, in.bytes - in.bytes % 4, s));
-        } else if (s.silenceinfo == 0 && s.verbose == 0) {
+        } else if (s.silenceinfo == 0 && s.verbose == 0 && s.silencetracks == 0) {
             check_cut_lines(name, data, in.bytes / sector + 1);
         }
     }

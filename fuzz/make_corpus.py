@@ -111,9 +111,29 @@ def samples(sectors, extra=0):
     return bytes(out)
 
 
+def songs(sectors, extra=0):
+    """Songs of 2 sectors at falling levels, gaps of 3 sectors of faint noise."""
+    out = bytearray()
+    seed = 1
+    for s in range(sectors):
+        song, at = divmod(s, 5)
+        for f in range(588):
+            seed = (seed * 1103515245 + 12345) & 0x7FFFFFFF
+            noise = (seed >> 16) % 9 - 4
+            if at < 2:
+                level = 12000 >> (song % 4)
+                l = level if f % 20 < 10 else -level
+                out += le16(l + noise) + le16(-l + noise)
+            else:
+                out += le16(noise) + le16(-noise)
+    out += bytes((i * 37) & 0xFF for i in range(extra))
+    return bytes(out)
+
+
 def config(informat=0, outformat=0, how=0, quiet=True, swap=False, mono=False, scale_mode=0,
            silence=0, verbose=False, scale=0, fadein=0, fadeout=0, style=0, ss=0, es=0,
-           thresh=2, delay=2, cuts=None, free_cuts=False, last_zero=False, noconvert=False):
+           thresh=2, delay=2, cuts=None, free_cuts=False, last_zero=False, noconvert=False, whole=0,
+           tracks=0):
     """The 12 option bytes of the input target (see input_target.cpp)."""
     c = [0] * 12
     c[0] = informat | outformat << 2 | how << 4 | (0x80 if quiet else 0)
@@ -131,6 +151,9 @@ def config(informat=0, outformat=0, how=0, quiet=True, swap=False, mono=False, s
             c[6] = cuts[0]
             for i in range(1, len(cuts)):
                 c[6 + i] = cuts[i] - cuts[i - 1]
+    if not cuts:
+        c[7] = whole
+        c[8] = tracks
     c[11] = (1 if last_zero else 0) | (2 if noconvert else 0)
     return bytes(c)
 
@@ -257,6 +280,37 @@ INPUT = {
     "refused_extensible_mulaw": config(how=REDIRECTED) + riff([extensible_fmt(7, 2, 48000, 8), chunk(b"data", PCM[:800])]),
     "noconvert_pcm24_48000": config(noconvert=True, quiet=False, outformat=TO_RAW_LITTLE)
     + riff([wav_fmt(bits=24, rate=48000), chunk(b"data", PCM[:3003])]),
+    # silence=3: the analyses of the whole input. whole: mode (0 tracks, 2 cuts,
+    # 3 info) | 4 auto | gap mode << 3; tracks: count | shortest << 3 | 0x20 plot.
+    "tracks_auto_plot": config(silence=3, quiet=False, whole=4, tracks=0x20 | 1 << 3)
+    + riff([wav_fmt(), chunk(b"data", samples(6, 40))]),
+    "tracks_songs_auto": config(silence=3, quiet=False, whole=4, tracks=0x20 | 1 << 3, delay=1)
+    + riff([wav_fmt(), chunk(b"data", songs(6, 100))]),
+    "tracks_songs_count_pipe": config(how=PIPED, silence=3, thresh=5, whole=2 << 3, tracks=2 | 1 << 3, delay=1)
+    + riff([wav_fmt(), chunk(b"data", songs(6))]),
+    "tracks_songs_verbose": config(silence=3, verbose=True, quiet=False, whole=4, tracks=1 << 3, delay=1)
+    + riff([wav_fmt(), chunk(b"data", songs(6))]),
+    "auto_silencecuts_songs": config(informat=RAW_LITTLE, silence=3, quiet=False, whole=2 | 4, delay=1)
+    + songs(6, 64),
+    "tracks_count_middle_pipe_threshold_zero": config(how=PIPED, silence=3, thresh=0, whole=2 << 3,
+                                                      tracks=3 | 2 << 3) + riff([wav_fmt(), chunk(b"data", samples(6))]),
+    "tracks_prepend_scaled": config(informat=RAW_LITTLE, silence=3, scale_mode=1, scale=20, whole=1 << 3,
+                                    tracks=1 << 3) + samples(6, 100),
+    "auto_silenceinfo_verbose": config(silence=3, verbose=True, quiet=False, whole=3 | 4)
+    + riff([wav_fmt(), chunk(b"data", samples(6))]),
+    "auto_silencecuts_plot_redirected": config(how=REDIRECTED, informat=CDR, silence=3, quiet=False,
+                                               whole=2 | 4, tracks=0x20) + samples(6, 7),
+    "tracks_with_cut_refused": config(silence=3, cuts=[0, 1]) + CANONICAL,
+    # RF64 and BW64: found by the fuzzer, the ds64 chunk missing; and one read through it.
+    "rf64_without_ds64": config(how=PIPED) + b"RF64" + struct.pack("<I", 0xFFFFFFFF) + b"WAVE"
+    + wav_fmt() + chunk(b"data", PCM[:3000]),
+    "bw64_ds64_sizes": config(outformat=TO_WAV, silence=3, whole=4, tracks=0x20 | 1 << 3)
+    + b"BW64" + struct.pack("<I", 0xFFFFFFFF) + b"WAVE"
+    + chunk(b"ds64", struct.pack("<QQQI", 0, 4000, 1000, 0)) + wav_fmt()
+    + chunk(b"data", PCM[:5000], size=0xFFFFFFFF)[:8] + PCM[:5000],
+    # Found by the fuzzer: cut numbers past the end of a piped input that, in
+    # a file of the same bytes, are out of order.
+    "pipe_fadeout_cuts_past_file_end": b'.\x01\x00\x7f\xff\xff\x00\x00\x12;\xda\x0b\x04\x05\x01\x00\x00\x00\x00\x00\x00\x00',
 }
 
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // The records that carry a run's state from sector to sector. The steps that
 // work on them take them as parameters; the run state holds one of each.
@@ -32,6 +33,14 @@ struct fade_state {
     std::uint64_t fadeout_total = 0;
 };
 
+/// The silence values of a whole input, one per chunk that held samples.
+struct kept_values {
+    std::vector<std::uint16_t> values;
+    /// The chunk that carried the end of input held samples (normally a short
+    /// last one); otherwise an empty chunk followed the last whole sector.
+    bool short_last = false;
+};
+
 /// Run-long state of the interval detector.
 struct silence_detector {
     std::uint64_t sector_no = 0;
@@ -39,6 +48,14 @@ struct silence_detector {
     std::uint64_t sound_start = 0;
     std::uint64_t silent_run = 0;
     std::uint64_t earliest_start = 0;
+    // Analyses of the whole input keep every chunk's value; deferred ones
+    // write no text until the input has ended.
+    int keep = 0;
+    int defer = 0;
+    /// Keep a chunk of value 0 that holds a non-zero sample as 1, so that
+    /// threshold 1 over the kept values parts the sectors as threshold 0 does.
+    int zero_apart = 0;
+    kept_values kept;
 };
 
 /// Run-long state of the information report.

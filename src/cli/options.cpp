@@ -255,6 +255,7 @@ void act_on(int code, char** argv)
         break;
     case opt_mintrack:
         settings.mintrack = parse_nonnegative_duration(optarg, negative_track);
+        settings.mintrack_given = 1;
         break;
     case opt_tracks:
         read_tracks(optarg);

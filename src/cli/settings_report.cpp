@@ -35,9 +35,13 @@ void print_settings()
     const settings_record& s = settings;
 
     char silences[128] = "no";
+    char threshold[32] = "auto";
+    if (!s.silencethresh_auto)
+        std::snprintf(threshold, sizeof threshold, "%li", s.silencethresh);
     if (s.silencecuts)
-        std::snprintf(silences, sizeof silences, "%s   (threshold %li, delay %li C = %.2f s)", "yes",
-                      s.silencethresh, s.silencedelay, static_cast<double>(s.silencedelay) / sectors_per_second);
+        std::snprintf(silences, sizeof silences, "%s   (threshold %s, delay %li C = %.2f s)", "yes", threshold,
+                      s.silencedelay, static_cast<double>(s.silencedelay) / sectors_per_second);
+    const char* silence_mode = s.silenceinfo ? "[INFO]" : s.silencetracks ? "[TRACKS]" : "";
 
     char input_size[128] = "not sizeable/seekable (reading pipe?)";
     if (rs.insize != -1)
@@ -73,7 +77,7 @@ void print_settings()
         "-\n",
         order_name(machine_little ? 1 : 0), order_name(s.in_little), order_name(s.out_little),
         format_name(s.informat), format_name(s.outformat), s.iscale, static_cast<double>(s.fscale),
-        yes_no(s.swapchannels), yes_no(s.monostereo), silences, s.silenceinfo ? "[INFO]" : "",
+        yes_no(s.swapchannels), yes_no(s.monostereo), silences, silence_mode,
         sectors(s.startsilence), time(s.startsilence).text, sectors(s.endsilence),
         time(s.endsilence).text, sectors(s.fadein), time(s.fadein).text, sectors(s.fadeout),
         time(s.fadeout).text, input_size, s.ncuts, format_time(static_cast<unsigned long>(first) * sector_bytes).text,

@@ -9,6 +9,7 @@
 #include "base/run_state.h"
 #include "base/settings.h"
 #include "cli/help_text.h"
+#include "cli/silence_settings.h"
 #include "run/cue_plan.h"
 #include "run/cut_control.h"
 #include "run/track_files.h"
@@ -97,5 +98,6 @@ void validate_settings()
     if (fadeout_needs_ring(settings, rs.insize) && settings.fadeout > longest_held_fadeout)
         error_exit(kind_usage, "can't fade out over more than 10 s when input size can't be determined",
                    nullptr);
+    check_silence_settings();
     check_track_outputs(settings, layout);
 }

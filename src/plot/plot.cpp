@@ -102,9 +102,13 @@ std::string silence_plot_svg(const std::vector<std::uint16_t>& values, const tra
     svg += "<rect x=\"0\" y=\"0\" width=\"" + integer(plot_width) + "\" height=\"" + integer(plot_height) +
            "\" fill=\"#ffffff\"/>\n";
 
-    std::string title = "Silence value per sector, " + integer(tracks) + (tracks == 1 ? " track" : " tracks") +
-                        ", threshold " + integer(plan.threshold) + (plan.threshold_auto ? " (auto)" : "") +
-                        ", " + minutes_seconds(sectors / sectors_per_second) + " long";
+    // A plan without cuts is an analysis of intervals alone.
+    const std::uint64_t parts = plan.cuts.empty() ? plan.intervals.size() : tracks;
+    const char* part_name = plan.cuts.empty() ? (parts == 1 ? " sound interval" : " sound intervals")
+                                              : (parts == 1 ? " track" : " tracks");
+    std::string title = "Silence value per sector, " + integer(parts) + part_name + ", threshold " +
+                        integer(plan.threshold) + (plan.threshold_auto ? " (auto)" : "") + ", " +
+                        minutes_seconds(sectors / sectors_per_second) + " long";
     if (!plan.enough)
         title += ": too few gaps for the tracks asked";
     svg += text("title", plot_left, 22, title);
@@ -163,9 +167,13 @@ std::string silence_plot_svg(const std::vector<std::uint16_t>& values, const tra
                 most = values[s] > most ? values[s] : most;
             }
             const double x = plot_left + static_cast<double>(c) + 0.5;
-            // Appended piece by piece: g++ 12 at -O3 misreads "M" + a temporary as an overlapping copy.
-            path.append("M").append(fixed1(x)).append(" ").append(fixed1(plot_y(most) - 0.5));
-            path.append("V").append(fixed1(plot_y(least) + 0.5));
+            // Appended piece by piece: g++ 12 at -O3 misreads `"M" + std::string` as an overlapping copy.
+            path += 'M';
+            path += fixed1(x);
+            path += ' ';
+            path += fixed1(plot_y(most) - 0.5);
+            path += 'V';
+            path += fixed1(plot_y(least) + 0.5);
         }
         svg += "<path class=\"values\" d=\"" + path + "\"/>\n";
     }

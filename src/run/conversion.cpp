@@ -13,6 +13,7 @@
 #include "base/run_state.h"
 #include "process/process.h"
 #include "run/cut_control.h"
+#include "run/silence_analysis.h"
 #include "run/statistics.h"
 #include "run/track_files.h"
 #include "silence/report.h"
@@ -78,7 +79,7 @@ void pass_chunk(const chunk_info& c)
     rs.pinfo.n_in = static_cast<std::uint32_t>(c.n);
     rs.pinfo.at_eof = c.at_eof;
     process_chunk(samples, rs.pinfo, rs.fades, rs.detector);
-    if (rs.run.silenceinfo) {
+    if (rs.run.silenceinfo && !rs.detector.defer) {
         report_step(samples, rs.pinfo.n_out);
         write_output(rs.report.text.data(), rs.pinfo.n_out);
     } else {
@@ -152,6 +153,7 @@ void run_conversion()
 {
     rs.run = settings;
     init_process_info(rs.pinfo, rs.run);
+    start_silence_analysis();
     if (rs.run.ncuts > 0) {
         rs.first_cut = cut_number(0);
         rs.last_cut = cut_number(rs.run.ncuts - 1);
@@ -168,6 +170,7 @@ void run_conversion()
         sector_loop_holding_back(static_cast<long>(static_cast<unsigned long>(rs.run.fadeout) / sector_bytes));
     else
         sector_loop();
+    finish_silence_analysis();
     if (rs.declared_data >= 0 && rs.data_left > 0)
         msg("wav data ended after %li of %li bytes\n", rs.declared_data - rs.data_left, rs.declared_data);
     if (cd_input_saturated(source) > 0)

@@ -136,7 +136,10 @@ int cut_control()
         return 0;
     }
     if (s == rs.first_cut) {
-        open_track(rs.cut_index);
+        // An analysis of the whole input opens its output once its text is
+        // known, so that a failed analysis leaves none.
+        if (!rs.detector.defer)
+            open_track(rs.cut_index);
         rs.pinfo.fadein_left = static_cast<std::uint64_t>(fade_sectors(rs.run.fadein));
         if (rs.run.ncuts != 0)
             rs.cut_end = cut_number(rs.cut_index);

@@ -2,7 +2,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 
+#include "base/error.h"
 #include "base/sample_order.h"
 
 namespace {
@@ -67,45 +69,58 @@ unsigned silence_value(const std::int16_t* samples, std::uint32_t count)
     return deviation_of_samples(samples, count);
 }
 
-int silence_test(unsigned char* buffer, const process_info& pinfo)
+namespace {
+
+// The chunk's value, 0 for an empty chunk; `silent` as the threshold has it.
+// At threshold 0 the value is not needed and not computed, unless `want_value`.
+unsigned classify(const unsigned char* buffer, const process_info& pinfo, bool want_value, bool& silent)
 {
     const std::uint32_t count = pinfo.n_in / 2;
-    // The buffer is bytes: each sample is copied out, which needs no alignment.
-    const auto sample = [buffer](std::uint32_t i) {
-        std::int16_t v;
-        std::memcpy(&v, buffer + 2 * static_cast<std::size_t>(i), 2);
-        return std::int64_t{v};
-    };
-    int silent = 1;
-    if (count == 0) {
-        silent = 1;
-    } else if (pinfo.silencethresh == 0) {
-        for (std::uint32_t i = 0; i < count && silent; ++i)
-            if (sample(i) != 0)
-                silent = 0;
-    } else {
-        const unsigned value = deviation_of_bytes(buffer, count);
-        silent = value < pinfo.silencethresh ? 1 : 0;
-        if (pinfo.verbose) {
-            std::snprintf(reinterpret_cast<char*>(buffer), 16, "S%hu ", static_cast<unsigned short>(value));
-            return silent;
+    silent = true;
+    if (count == 0)
+        return 0;
+    if (pinfo.silencethresh == 0) {
+        // The buffer is bytes: each sample is copied out, which needs no alignment.
+        for (std::uint32_t i = 0; i < count && silent; ++i) {
+            std::int16_t v;
+            std::memcpy(&v, buffer + 2 * static_cast<std::size_t>(i), 2);
+            silent = v == 0;
         }
+        return want_value ? deviation_of_bytes(buffer, count) : 0;
     }
-    buffer[0] = '\0';
-    return silent;
+    const unsigned value = deviation_of_bytes(buffer, count);
+    silent = value < pinfo.silencethresh;
+    return value;
 }
 
-void silence_cut_step(unsigned char* buffer, process_info& pinfo, silence_detector& det)
+void keep_value(silence_detector& det, unsigned value, bool silent, const process_info& pinfo)
 {
-    const bool silent = silence_test(buffer, pinfo) != 0;
-    char* text = reinterpret_cast<char*>(buffer);
-    std::size_t length = std::strlen(text);
-    const std::uint64_t delay = pinfo.silencedelay;
-    const auto append_line = [&](std::uint64_t start, std::uint64_t end) {
-        length += static_cast<std::size_t>(std::snprintf(text + length, 64, "%ldC %ldC\n",
-                                                         static_cast<long>(start), static_cast<long>(end)));
-    };
+    if (det.zero_apart && value == 0 && !silent)
+        value = 1;
+    try {
+        det.kept.values.push_back(static_cast<std::uint16_t>(value));
+    } catch (const std::bad_alloc&) {
+        error_exit(kind_memory, "Could not allocate memory", nullptr);
+    }
+    det.kept.short_last = pinfo.at_eof != 0;
+}
 
+}  // namespace
+
+int silence_test(unsigned char* buffer, const process_info& pinfo)
+{
+    bool silent = true;
+    const unsigned value = classify(buffer, pinfo, false, silent);
+    buffer[0] = '\0';
+    if (pinfo.verbose && pinfo.silencethresh != 0 && pinfo.n_in / 2 > 0)
+        std::snprintf(reinterpret_cast<char*>(buffer), 16, "S%hu ", static_cast<unsigned short>(value));
+    return silent ? 1 : 0;
+}
+
+detector_line detector_advance(silence_detector& det, bool silent, bool has_samples, bool at_eof,
+                               std::uint64_t delay)
+{
+    detector_line line;
     if (!silent) {
         if (!det.in_sound) {
             const std::uint64_t back = det.silent_run < delay ? det.silent_run : delay;
@@ -116,18 +131,61 @@ void silence_cut_step(unsigned char* buffer, process_info& pinfo, silence_detect
             det.in_sound = 1;
         }
         det.silent_run = 0;
-    } else if (pinfo.n_in / 2 > 0) {
+    } else if (has_samples) {
         ++det.silent_run;
         // Equality, so a long silence closes the interval once, on its delay-th sector.
         if (det.silent_run == delay && det.in_sound) {
-            append_line(det.sound_start, det.sector_no + 1);
+            line = {true, det.sound_start, det.sector_no + 1};
             det.earliest_start = det.sector_no + 1;
             det.in_sound = 0;
         }
     }
     // The flagged chunk itself stays outside: normally it is the empty read.
-    if (pinfo.at_eof && det.in_sound)
-        append_line(det.sound_start, det.sector_no);
+    if (at_eof && det.in_sound) {
+        line = {true, det.sound_start, det.sector_no};
+        det.in_sound = 0;
+    }
     ++det.sector_no;
+    return line;
+}
+
+std::size_t append_detector_line(char* text, const detector_line& line)
+{
+    if (!line.closed)
+        return 0;
+    return static_cast<std::size_t>(std::snprintf(text, 64, "%ldC %ldC\n", static_cast<long>(line.start),
+                                                  static_cast<long>(line.end)));
+}
+
+void silence_cut_step(unsigned char* buffer, process_info& pinfo, silence_detector& det)
+{
+    const bool has_samples = pinfo.n_in / 2 > 0;
+    if (det.defer) {
+        // The text comes from the kept values once the input has ended.
+        bool silent = true;
+        const unsigned value = classify(buffer, pinfo, true, silent);
+        if (has_samples)
+            keep_value(det, value, silent, pinfo);
+        ++det.sector_no;
+        buffer[0] = '\0';
+        pinfo.n_out = 0;
+        return;
+    }
+    bool silent = true;
+    unsigned value = 0;
+    if (det.keep) {
+        value = classify(buffer, pinfo, true, silent);
+        if (has_samples)
+            keep_value(det, value, silent, pinfo);
+        buffer[0] = '\0';
+        if (pinfo.verbose && pinfo.silencethresh != 0 && has_samples)
+            std::snprintf(reinterpret_cast<char*>(buffer), 16, "S%hu ", static_cast<unsigned short>(value));
+    } else {
+        silent = silence_test(buffer, pinfo) != 0;
+    }
+    char* text = reinterpret_cast<char*>(buffer);
+    std::size_t length = std::strlen(text);
+    length += append_detector_line(text + length,
+                                   detector_advance(det, silent, has_samples, pinfo.at_eof != 0, pinfo.silencedelay));
     pinfo.n_out = static_cast<std::uint32_t>(length);
 }

@@ -49,3 +49,27 @@ track_plan plan_tracks(const kept_values& kept, const track_request& request)
     }
     return best;
 }
+
+std::vector<image_track> image_tracks(const track_plan& plan, gap_mode mode)
+{
+    std::vector<image_track> tracks;
+    const std::vector<sound_interval>& in = plan.intervals;
+    std::size_t next = 1;
+    for (std::size_t k = 0; k + 1 < plan.cuts.size(); ++k) {
+        image_track t;
+        t.cut = plan.cuts[k];
+        if (k == 0) {
+            t.sound_start = in.empty() ? 0 : in.front().start;
+        } else {
+            // Cuts ascend, and so do the gaps that made them.
+            while (next < in.size() && gap_cut(in[next - 1], in[next], mode) < t.cut)
+                ++next;
+            if (next < in.size()) {
+                t.sound_start = in[next].start;
+                t.gap_start = static_cast<std::int64_t>(in[next - 1].end);
+            }
+        }
+        tracks.push_back(t);
+    }
+    return tracks;
+}

@@ -39,3 +39,16 @@ struct track_plan {
 /// raised while too few gaps are usable, until it passes the largest value;
 /// when no threshold gives enough, the plan is the one with the most gaps.
 track_plan plan_tracks(const kept_values& kept, const track_request& request);
+
+/// A track of a plan as a description of the input image places it.
+struct image_track {
+    /// Where the track begins: its cut.
+    std::uint64_t cut = 0;
+    /// Where its first sound interval starts (0 for a track without sound).
+    std::uint64_t sound_start = 0;
+    /// Where the gap before it starts, the end of the interval before; -1 for the first track.
+    std::int64_t gap_start = -1;
+};
+
+/// The tracks of a plan made in `mode`, one for each cut but the input's end.
+std::vector<image_track> image_tracks(const track_plan& plan, gap_mode mode);

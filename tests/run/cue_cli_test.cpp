@@ -29,9 +29,13 @@ std::string slice(const std::string& le, long from, long to)
     return le.substr(static_cast<std::size_t>(from * sector), static_cast<std::size_t>((to - from) * sector));
 }
 
+// Built in place: g++ 12 at -O3 misreads `"0" + std::string` as an overlapping copy.
 std::string two(int n)
 {
-    return n < 10 ? "0" + std::to_string(n) : std::to_string(n);
+    std::string s = std::to_string(n);
+    if (n < 10)
+        s.insert(s.begin(), '0');
+    return s;
 }
 
 struct out_track {

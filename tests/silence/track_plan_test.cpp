@@ -95,4 +95,36 @@ TEST(PlanTracks, ShortTracksMergeWithoutACount)
     EXPECT_EQ(plan_tracks(three_songs(0), r).cuts, (cut_list{0, 570, 1170, 1700}));
 }
 
+TEST(ImageTracks, EachTrackKnowsItsSoundAndTheGapBeforeIt)
+{
+    // Songs at 0-499, 600-1099, 1200-1699: intervals [0, 530), [570, 1130), [1170, 1700).
+    for (const gap_mode mode : {gap_mode::append, gap_mode::prepend, gap_mode::middle}) {
+        track_request r;
+        r.mode = mode;
+        r.mintrack = 0;
+        const track_plan plan = plan_tracks(three_songs(0), r);
+        const std::vector<image_track> tracks = image_tracks(plan, mode);
+        ASSERT_EQ(tracks.size(), 3u);
+        const std::uint64_t cut1 = mode == gap_mode::append ? 570 : mode == gap_mode::prepend ? 530 : 550;
+        EXPECT_EQ(tracks[0].cut, 0u);
+        EXPECT_EQ(tracks[0].sound_start, 0u);
+        EXPECT_EQ(tracks[0].gap_start, -1);
+        EXPECT_EQ(tracks[1].cut, cut1);
+        EXPECT_EQ(tracks[1].sound_start, 570u);
+        EXPECT_EQ(tracks[1].gap_start, 530);
+        EXPECT_EQ(tracks[2].sound_start, 1170u);
+        EXPECT_EQ(tracks[2].gap_start, 1130);
+    }
+    // A merged track keeps the sound of its first interval; the gap given up is not one of its own.
+    kept_values kept = three_songs(0);
+    kept.values.resize(700);  // the second song cut to 100 sectors
+    track_request r;
+    r.mintrack = 200;
+    const track_plan merged = plan_tracks(kept, r);
+    ASSERT_EQ(merged.cuts, (cut_list{0, 700}));
+    const std::vector<image_track> one = image_tracks(merged, gap_mode::append);
+    ASSERT_EQ(one.size(), 1u);
+    EXPECT_EQ(one[0].gap_start, -1);
+}
+
 }  // namespace

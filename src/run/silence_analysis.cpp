@@ -1,0 +1,143 @@
+#include "run/silence_analysis.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <new>
+#include <string>
+
+#include "audio/streams.h"
+#include "base/error.h"
+#include "base/run_state.h"
+#include "plot/plot.h"
+#include "run/cut_control.h"
+#include "silence/auto_threshold.h"
+#include "silence/kept_text.h"
+#include "silence/report.h"
+#include "silence/track_plan.h"
+
+namespace {
+
+// The text the detector and the report would have written chunk by chunk at
+// this threshold, replayed from the kept values.
+void write_replayed_text(const kept_values& kept, unsigned threshold)
+{
+    const settings_record& s = rs.run;
+    const char* title = s.infile != nullptr ? s.infile : "(stdin)";
+    const auto sectors_read = static_cast<std::uint64_t>(rs.bytes_in / sector_bytes);
+    const std::size_t chunks = kept_chunks(kept);
+    silence_detector det;
+    std::string text;
+    for (std::size_t i = 0; i < chunks; ++i) {
+        replay_cut_step(kept, i, threshold, static_cast<unsigned>(s.silencedelay), s.verbose, det, text);
+        if (s.silenceinfo) {
+            // Every chunk but a short last one was a whole sector.
+            const std::uint64_t read = i + 1 < sectors_read ? i + 1 : sectors_read;
+            silence_info_step(rs.report, text.data(), text.size(), i + 1 == chunks, title, s.verbose, read);
+            write_output(rs.report.text.data(), rs.report.text.size());
+        } else {
+            write_output(text.data(), text.size());
+        }
+    }
+}
+
+void write_plot(const char* name, const std::string& svg)
+{
+    msg("Opening file(w):   %s\n", name);
+    errno = 0;
+    std::FILE* f = std::fopen(name, "wb");
+    if (f == nullptr)
+        error_exit(kind_stream, "opening file ", name);
+    errno = 0;
+    const bool written = std::fwrite(svg.data(), 1, svg.size(), f) == svg.size();
+    const int write_errno = errno;
+    if (std::fclose(f) != 0 || !written) {
+        if (!written)
+            errno = write_errno;
+        error_exit(kind_stream, "writing ", name);
+    }
+}
+
+void finish()
+{
+    const settings_record& s = rs.run;
+    const kept_values& kept = rs.detector.kept;
+    const auto delay = static_cast<unsigned>(s.silencedelay);
+    const bool zero_apart = rs.detector.zero_apart != 0;
+    // Threshold 0 over kept values is threshold 1 (see zero_apart).
+    unsigned threshold = zero_apart ? 1u : static_cast<unsigned>(s.silencethresh);
+    if (s.silencethresh_auto) {
+        threshold = choose_threshold(kept.values, delay);
+        msg("Silence threshold: auto -> %u\n", threshold);
+    }
+
+    track_plan plan;
+    if (s.silencetracks) {
+        track_request r;
+        r.threshold = threshold;
+        r.delay = delay;
+        r.mode = s.gaps;
+        r.mintrack = static_cast<std::uint64_t>(s.mintrack / sector_bytes);
+        r.tracks = static_cast<std::uint64_t>(s.tracks);
+        plan = plan_tracks(kept, r);
+        if (plan.threshold != threshold)
+            msg("Silence threshold: raised to %u for %li tracks\n", plan.threshold, s.tracks);
+    } else {
+        plan.threshold = threshold;
+        plan.intervals = find_intervals(kept, threshold, delay);
+        plan.input_sectors = kept.values.size();
+        if (rs.detector.defer) {
+            open_track(rs.cut_index);
+            write_replayed_text(kept, threshold);
+        }
+    }
+    plan.threshold_auto = s.silencethresh_auto != 0;
+    if (zero_apart && plan.threshold == 1)
+        plan.threshold = 0;
+
+    if (s.silenceplot != nullptr)
+        write_plot(s.silenceplot, silence_plot_svg(kept.values, plan));
+    if (!s.silencetracks)
+        return;
+    if (!plan.enough) {
+        char text[96];
+        std::snprintf(text, sizeof text, "found %li gaps, too few for %li tracks",
+                      static_cast<long>(plan.gaps_found), s.tracks);
+        error_exit(kind_usage, text, nullptr);
+    }
+    if (plan.intervals.size() < 2)
+        msg("No gap found: one track\n");
+    const std::string line = cut_numbers_line(plan.cuts);
+    open_track(rs.cut_index);
+    write_output(line.data(), line.size());
+}
+
+}  // namespace
+
+void start_silence_analysis()
+{
+    const settings_record& s = rs.run;
+    silence_detector& det = rs.detector;
+    if (!s.silencecuts)
+        return;
+    det.defer = s.silencetracks || s.silencethresh_auto ? 1 : 0;
+    det.keep = det.defer || s.silenceplot != nullptr ? 1 : 0;
+    det.zero_apart = !s.silencethresh_auto && s.silencethresh == 0 ? 1 : 0;
+    if (det.keep && rs.insize > 0) {
+        try {
+            det.kept.values.reserve(static_cast<std::size_t>(rs.insize / sector_bytes + 1));
+        } catch (const std::bad_alloc&) {
+            error_exit(kind_memory, "Could not allocate memory", nullptr);
+        }
+    }
+}
+
+void finish_silence_analysis()
+{
+    if (!rs.detector.keep)
+        return;
+    try {
+        finish();
+    } catch (const std::bad_alloc&) {
+        error_exit(kind_memory, "Could not allocate memory", nullptr);
+    }
+}

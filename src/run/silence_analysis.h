@@ -1,0 +1,11 @@
+#pragma once
+
+/// Sets the detector up for what the run's silence mode needs of the whole
+/// input: every chunk's value kept, and the text held back until the end
+/// where the threshold is found from the input or the tracks are planned.
+void start_silence_analysis();
+
+/// After the last chunk: chooses the threshold, writes the text held back or
+/// the cut numbers of the tracks, and the plot. A track count that cannot be
+/// met ends the run after the plot, before any cut number.
+void finish_silence_analysis();
