@@ -80,9 +80,9 @@ int tracksaw_main(int argc, char** argv)
         close_all();
         return e.kind;
     }
-    // The run has flushed and checked the messages; only the bit bucket is ours to close.
-    if (rs.msg_stream != nullptr && rs.msg_stream != stdout && rs.msg_stream != stderr)
-        std::fclose(rs.msg_stream);
-    rs.msg_stream = nullptr;
+    // The run has flushed and checked the messages; what is left open (the bit
+    // bucket, the input's copy for the kernel when the last track ended before
+    // the input) closes as after a failure.
+    close_all();
     return 0;
 }
