@@ -170,7 +170,7 @@ void run_conversion()
         sector_loop_holding_back(static_cast<long>(static_cast<unsigned long>(rs.run.fadeout) / sector_bytes));
     else
         sector_loop();
-    finish_silence_analysis();
+    finish_silence_analysis(cd_bytes_read(source));
     if (rs.declared_data >= 0 && rs.data_left > 0)
         msg("wav data ended after %li of %li bytes\n", rs.declared_data - rs.data_left, rs.declared_data);
     if (cd_input_saturated(source) > 0)

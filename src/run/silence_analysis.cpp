@@ -19,11 +19,12 @@ namespace {
 
 // The text the detector and the report would have written chunk by chunk at
 // this threshold, replayed from the kept values.
-void write_replayed_text(const kept_values& kept, unsigned threshold)
+void write_replayed_text(const kept_values& kept, unsigned threshold, long cd_bytes)
 {
     const settings_record& s = rs.run;
     const char* title = s.infile != nullptr ? s.infile : "(stdin)";
-    const auto sectors_read = static_cast<std::uint64_t>(rs.bytes_in / sector_bytes);
+    // The detector's sectors, which a conversion makes other than the input's.
+    const auto sectors_read = static_cast<std::uint64_t>(cd_bytes / sector_bytes);
     const std::size_t chunks = kept_chunks(kept);
     silence_detector det;
     std::string text;
@@ -57,7 +58,7 @@ void write_plot(const char* name, const std::string& svg)
     }
 }
 
-void finish()
+void finish(long cd_bytes)
 {
     const settings_record& s = rs.run;
     const kept_values& kept = rs.detector.kept;
@@ -87,7 +88,7 @@ void finish()
         plan.input_sectors = kept.values.size();
         if (rs.detector.defer) {
             open_track(rs.cut_index);
-            write_replayed_text(kept, threshold);
+            write_replayed_text(kept, threshold, cd_bytes);
         }
     }
     plan.threshold_auto = s.silencethresh_auto != 0;
@@ -131,12 +132,12 @@ void start_silence_analysis()
     }
 }
 
-void finish_silence_analysis()
+void finish_silence_analysis(long cd_bytes)
 {
     if (!rs.detector.keep)
         return;
     try {
-        finish();
+        finish(cd_bytes);
     } catch (const std::bad_alloc&) {
         error_exit(kind_memory, "Could not allocate memory", nullptr);
     }

@@ -7,5 +7,6 @@ void start_silence_analysis();
 
 /// After the last chunk: chooses the threshold, writes the text held back or
 /// the cut numbers of the tracks, and the plot. A track count that cannot be
-/// met ends the run after the plot, before any cut number.
-void finish_silence_analysis();
+/// met ends the run after the plot, before any cut number. `cd_bytes`: the
+/// CD audio the detector was given, after any conversion.
+void finish_silence_analysis(long cd_bytes);

@@ -56,16 +56,41 @@ unsigned announced_threshold(const std::string& messages)
     return static_cast<unsigned>(std::stoul(messages.substr(at + label.size())));
 }
 
+// Besides the album, inputs that end off a sector, in a wav cut short, or
+// whose conversion hands the detector other sectors than the input holds.
 TEST(SilenceAnalysisCli, TheFoundThresholdGivesTheTextOfThatThreshold)
 {
+    const std::string pattern = samples_le(from_pattern("s1s11ss1"));
+    std::vector<int> partial = constant_sector(300, -300);
+    partial.resize(2 * 100);
+    const std::string short_sound = pattern + samples_le(partial);
+    const std::string ends_silent = samples_le(from_pattern("1s11ss")) + std::string(400, '\0');
+    const std::string zeros(3 * 2352 + 400, '\0');
+    const auto declared = [](const std::string& data, std::size_t size, unsigned rate) {
+        return wav_header44(static_cast<std::uint32_t>(size), 2, rate) + data;
+    };
+    const std::vector<std::string> raw = {"--inraw", "-i"};
+    const std::vector<std::string> delay1 = {"--silencedelay", "1"};
     struct input_row {
         const char* name;
         std::string bytes;
         std::vector<std::string> args;
+        bool sound = true;  // else --silencecuts writes nothing
     };
     const input_row inputs[] = {
         {"album wav", album_wav(), {}},
-        {"small raw", small_raw(), {"--inraw", "-i", "--silencedelay", "8"}},
+        {"small raw", small_raw(), raw + std::vector<std::string>{"--silencedelay", "8"}},
+        {"raw, whole sectors", pattern, raw + delay1},
+        {"raw, a partial last sector", short_sound, raw + delay1},
+        {"raw, a partial last sector and 2 bytes more", short_sound + "xy", raw + delay1},
+        {"raw of zeros ending off a sector", zeros, raw + delay1, false},
+        {"wav cut short", declared(short_sound, 20000, 44100), delay1},
+        {"wav of zeros cut short", declared(zeros, 20000, 44100), delay1, false},
+        {"wav at 22050 Hz", declared(short_sound, short_sound.size(), 22050), delay1},
+        {"wav at 22050 Hz cut short", declared(short_sound, 30000, 22050), delay1},
+        {"wav at 22050 Hz ending in silence", declared(ends_silent, ends_silent.size(), 22050), delay1},
+        {"wav at 96000 Hz cut short, under a sector converted", declared(short_sound.substr(0, 4000), 30000, 96000),
+         delay1},
     };
     const std::vector<std::vector<std::string>> modes = {
         {"--silencecuts"}, {"--silenceinfo"}, {"--silencecuts", "--verbose"}, {"--silenceinfo", "--verbose"}};
@@ -83,10 +108,12 @@ TEST(SilenceAnalysisCli, TheFoundThresholdGivesTheTextOfThatThreshold)
                 const cli_result fixed =
                     run_cli(in.args + mode + std::vector<std::string>{"--silencethresh", std::to_string(t)},
                             {.in = how, .input = in.bytes});
-                ASSERT_EQ(fixed.status, 0);
+                ASSERT_EQ(fixed.status, 0) << fixed.err;
                 EXPECT_TRUE(found.out == fixed.out) << "found:\n" << found.out.substr(0, 2000) << "\nfixed:\n"
                                                     << fixed.out.substr(0, 2000);
-                EXPECT_FALSE(found.out.empty());
+                if (in.sound || mode[0] == "--silenceinfo") {
+                    EXPECT_FALSE(found.out.empty());
+                }
             }
 }
 
