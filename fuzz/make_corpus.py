@@ -314,10 +314,25 @@ INPUT = {
 }
 
 
+# Inputs the fuzzer found, moved here from pending/ once mended: kept as they are.
+FOUND = {
+    "cmdline": [],
+    "input": ["kernel_copy_input_left_after_last_track", "input_auto_threshold_text_differs",
+              "input_auto_threshold_converted_table_end", "input_auto_threshold_converted_table_end_2"],
+}
+
+
 def write(target, seeds, encode):
     directory = os.path.join(HERE, "corpus", target)
+    found = {}
+    for name in FOUND[target]:
+        with open(os.path.join(directory, name), "rb") as f:
+            found[name] = f.read()
     shutil.rmtree(directory, ignore_errors=True)
     os.makedirs(directory)
+    for name, data in found.items():
+        with open(os.path.join(directory, name), "wb") as f:
+            f.write(data)
     for name, value in seeds.items():
         with open(os.path.join(directory, name), "wb") as f:
             f.write(encode(value))
