@@ -40,6 +40,15 @@ constexpr std::size_t stage_bytes = 128 * 1024;
 alignas(64) unsigned char stage[stage_bytes];
 constexpr int max_pieces = 64;
 
+// How much of the block a read fills and of the stage a flush waits for. A
+// run whose samples are converted reads and writes little at a time, and the
+// pages it never needs are never made resident.
+struct block_use {
+    std::size_t fill = block_bytes;
+    std::size_t stage = stage_bytes;
+};
+block_use use;
+
 struct output_side {
     std::FILE* stream = nullptr;
     iovec pieces[max_pieces]{};
@@ -64,10 +73,11 @@ void clear_queue()
     output.from_block = false;
 }
 
-// Keeps the first `keep` bytes, then reads until the block is full or the input ends.
-void fill_block(std::FILE* in, std::size_t keep)
+// Keeps the first `keep` bytes, then reads until the block holds its use (at
+// least `count`) or the input ends.
+void fill_block(std::FILE* in, std::size_t keep, std::size_t count)
 {
-    std::size_t want = block_bytes - keep;
+    std::size_t want = (count > use.fill ? count : use.fill) - keep;
     if (input.by_kernel) {
         const auto left = static_cast<std::size_t>(input.end - input.next);
         const std::size_t got = left < want ? left : want;
@@ -85,7 +95,9 @@ void fill_block(std::FILE* in, std::size_t keep)
     constexpr off_t page = 4096;
     if (input.file_pos >= 0) {
         const auto over = static_cast<std::size_t>((input.file_pos + static_cast<off_t>(want)) % page);
-        want -= over < want ? over : 0;
+        // Never so short that the take comes back short of its count.
+        if (over < want && keep + want - over >= count)
+            want -= over;
     }
     errno = 0;
     const std::size_t got = std::fread(block + keep, 1, want, in);
@@ -307,6 +319,16 @@ void reset_input_block()
 {
     release_input_copy();
     input = input_side{};
+    use = block_use{};
+}
+
+void limit_block_use(std::size_t bytes)
+{
+    use = block_use{};
+    if (bytes < use.fill)
+        use.fill = bytes;
+    if (bytes < use.stage)
+        use.stage = bytes;
 }
 
 void release_input_copy()
@@ -324,7 +346,7 @@ unsigned char* take_input(std::FILE* in, std::size_t count, std::size_t& got)
         if (output.from_block)
             flush_queue_to_page();
         std::memmove(block, block + input.pos, avail);
-        fill_block(in, avail);
+        fill_block(in, avail, count);
         avail = input.fill;
     }
     if (avail < count && input.failed) {
@@ -398,13 +420,13 @@ void queue_output(std::FILE* out, const void* data, std::size_t count)
         output.from_block = true;
         return;
     }
-    if (count > stage_bytes) {
+    if (count > use.stage) {
         flush_queue();
         add_piece(p, count);
         flush_queue();
         return;
     }
-    if (output.staged + count > stage_bytes || output.count == max_pieces)
+    if (output.staged + count > use.stage || output.count == max_pieces)
         flush_queue();
     unsigned char* to = stage + output.staged;
     std::memcpy(to, p, count);
