@@ -13,14 +13,16 @@
 
 namespace {
 
-// Whole sectors, room for 128 KiB of output and the sector and page a read
-// may need to reach its end: chunk after chunk lies in place, and a read
-// costs one system call per block.
-constexpr std::size_t block_bytes = 60 * static_cast<std::size_t>(sector_bytes);
 constexpr off_t page = 4096;
-// A file's page cache takes writes fastest in whole, aligned spans of this
-// size (its large pages); a write that starts a page past one costs a fifth more.
-constexpr off_t span = 128 * 1024;
+// A file's page cache takes writes fastest in whole, aligned spans of its
+// large pages; a write that starts a page past a span costs a fifth more,
+// and 256 KiB spans write faster than 128 KiB ones.
+constexpr off_t span = 256 * 1024;
+// Whole sectors, room for a span of output and the sector and page a read
+// may need to reach past it: chunk after chunk lies in place, and a read
+// costs one system call per block.
+constexpr std::size_t block_bytes =
+    static_cast<std::size_t>((span + sector_bytes + page) / sector_bytes + 1) * static_cast<std::size_t>(sector_bytes);
 alignas(64) unsigned char block[block_bytes];
 
 struct input_side {
