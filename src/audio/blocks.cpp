@@ -316,15 +316,15 @@ void flush_all()
     }
 }
 
-// A file takes whole pages fastest: what the queue holds past the output's
-// last whole page waits for the next flush, the bytes in memory among it
-// copied aside, since the block is about to be overwritten.
+// A file takes whole spans fastest, else whole pages: what the queue holds
+// past the output's last span (or page, where more than a little is past the
+// span) waits for the next flush, the bytes in memory among it copied aside,
+// since the block is about to be overwritten.
 void flush_queue_to_page()
 {
     const off_t here = output.count == 0 ? -1 : output_position();
     const std::size_t total = queued_bytes();
     constexpr std::size_t kept_room = 16 * 1024;
-    // To the last span where little is left past it, else to the last page.
     auto keep = here < 0 ? 0 : static_cast<std::size_t>((here + static_cast<off_t>(total)) % span);
     if (keep > kept_room || keep >= total)
         keep = here < 0 ? 0 : static_cast<std::size_t>((here + static_cast<off_t>(total)) % page);
