@@ -1,5 +1,6 @@
 #include "audio/blocks.h"
 
+#include <stdio_ext.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -12,9 +13,16 @@
 
 namespace {
 
-// Whole sectors, a little over 128 KiB: chunk after chunk lies in place, and
-// a read costs one system call per block.
-constexpr std::size_t block_bytes = 56 * static_cast<std::size_t>(sector_bytes);
+constexpr off_t page = 4096;
+// A file's page cache takes writes fastest in whole, aligned spans of its
+// large pages; a write that starts a page past a span costs a fifth more,
+// and 256 KiB spans write faster than 128 KiB ones.
+constexpr off_t span = 256 * 1024;
+// Whole sectors, room for a span of output and the sector and page a read
+// may need to reach past it: chunk after chunk lies in place, and a read
+// costs one system call per block.
+constexpr std::size_t block_bytes =
+    static_cast<std::size_t>((span + sector_bytes + page) / sector_bytes + 1) * static_cast<std::size_t>(sector_bytes);
 alignas(64) unsigned char block[block_bytes];
 
 struct input_side {
@@ -40,6 +48,15 @@ constexpr std::size_t stage_bytes = 128 * 1024;
 alignas(64) unsigned char stage[stage_bytes];
 constexpr int max_pieces = 64;
 
+// How much of the block a read fills and of the stage a flush waits for. A
+// run whose samples are converted reads and writes little at a time, and the
+// pages it never needs are never made resident.
+struct block_use {
+    std::size_t fill = block_bytes;
+    std::size_t stage = stage_bytes;
+};
+block_use use;
+
 struct output_side {
     std::FILE* stream = nullptr;
     iovec pieces[max_pieces]{};
@@ -49,6 +66,7 @@ struct output_side {
     bool quietly = false;           // on the way out of a failure: no error of its own
     std::size_t staged = 0;
     bool from_block = false;  // some piece lies in the block
+    off_t file_pos = -2;      // where the next write lands; -1: no position, -2: not asked yet
 };
 output_side output;
 
@@ -64,10 +82,12 @@ void clear_queue()
     output.from_block = false;
 }
 
-// Keeps the first `keep` bytes, then reads until the block is full or the input ends.
-void fill_block(std::FILE* in, std::size_t keep)
+// Keeps the first `keep` bytes, then reads until the block holds its use (at
+// least `count`) or the input ends. `out_end`, where known, is where the
+// output stands once its queue is written, as the block's bytes follow it.
+void fill_block(std::FILE* in, std::size_t keep, std::size_t count, off_t out_end)
 {
-    std::size_t want = block_bytes - keep;
+    std::size_t want = (count > use.fill ? count : use.fill) - keep;
     if (input.by_kernel) {
         const auto left = static_cast<std::size_t>(input.end - input.next);
         const std::size_t got = left < want ? left : want;
@@ -82,10 +102,24 @@ void fill_block(std::FILE* in, std::size_t keep)
     // sector cut in two is joined at the next read.
     if (input.file_pos == -2)
         input.file_pos = lseek(fileno(in), 0, SEEK_CUR);
-    constexpr off_t page = 4096;
-    if (input.file_pos >= 0) {
+    // Enough for the output to pass its next span by a sector (the chunk cut
+    // off at the block's end waits), ending on a page of the file.
+    std::size_t need = 0;
+    if (out_end >= 0 && input.file_pos >= 0) {
+        const off_t boundary = (out_end / span + 1) * span;
+        const auto reach = boundary + sector_bytes - out_end - static_cast<off_t>(keep);
+        need = reach > 0 ? static_cast<std::size_t>(reach) : 0;
+        need += static_cast<std::size_t>((page - (input.file_pos + static_cast<off_t>(need)) % page) % page);
+        if (need > block_bytes - keep || keep + need < count)
+            need = 0;
+    }
+    if (need > 0) {
+        want = need;
+    } else if (input.file_pos >= 0) {
         const auto over = static_cast<std::size_t>((input.file_pos + static_cast<off_t>(want)) % page);
-        want -= over < want ? over : 0;
+        // Never so short that the take comes back short of its count.
+        if (over < want && keep + want - over >= count)
+            want -= over;
     }
     errno = 0;
     const std::size_t got = std::fread(block + keep, 1, want, in);
@@ -205,20 +239,29 @@ bool write_queue()
     if (output.count == 0)
         return true;
     errno = 0;
-    // Whatever the stream itself holds goes first.
+    // Whatever the stream itself holds goes first, and moves the position.
+    if (__fpending(output.stream) > 0)
+        output.file_pos = -2;
     if (std::fflush(output.stream) != 0)
         return false;
     const int fd = fileno(output.stream);
+    std::size_t written = 0;
     int first = 0;
     for (int i = 0; i <= output.count; ++i) {
         if (i < output.count && output.from_file[i] < 0)
             continue;
+        for (int j = first; j < i; ++j)
+            written += output.pieces[j].iov_len;
         if (!write_memory(fd, first, i))
             return false;
-        if (i < output.count)
+        if (i < output.count) {
             copy_from_input(fd, output.from_file[i], output.pieces[i].iov_len);
+            output.file_pos = -2;
+        }
         first = i + 1;
     }
+    if (output.file_pos >= 0)
+        output.file_pos += static_cast<off_t>(written);
     return true;
 }
 
@@ -244,19 +287,49 @@ bool extend_last(const unsigned char* p, std::size_t n, off_t from_file = -1)
     return true;
 }
 
-// A file takes whole pages fastest: what the queue holds past the output's
-// last whole page waits for the next flush, the bytes in memory among it
-// copied aside, since the block is about to be overwritten.
-void flush_queue_to_page()
+// Where the next write lands; kept while only this layer writes, asked
+// again whenever others may have moved it.
+off_t output_position()
 {
-    constexpr off_t page = 4096;
-    const off_t here = output.count == 0 ? -1 : lseek(fileno(output.stream), 0, SEEK_CUR);
+    if (output.file_pos == -2)
+        output.file_pos = lseek(fileno(output.stream), 0, SEEK_CUR);
+    return output.file_pos;
+}
+
+std::size_t queued_bytes()
+{
     std::size_t total = 0;
     for (int i = 0; i < output.count; ++i)
         total += output.pieces[i].iov_len;
-    const auto keep = here < 0 ? 0 : static_cast<std::size_t>((here + static_cast<off_t>(total)) % page);
+    return total;
+}
+
+// Writes what is queued; a failure ends the run as a write error.
+void flush_all()
+{
+    const bool written = write_queue();
+    const int err = errno;
+    clear_queue();
+    if (!written) {
+        errno = err;
+        error_exit(kind_stream, "writing ", nullptr);
+    }
+}
+
+// A file takes whole spans fastest, else whole pages: what the queue holds
+// past the output's last span (or page, where more than a little is past the
+// span) waits for the next flush, the bytes in memory among it copied aside,
+// since the block is about to be overwritten.
+void flush_queue_to_page()
+{
+    const off_t here = output.count == 0 ? -1 : output_position();
+    const std::size_t total = queued_bytes();
+    constexpr std::size_t kept_room = 16 * 1024;
+    auto keep = here < 0 ? 0 : static_cast<std::size_t>((here + static_cast<off_t>(total)) % span);
+    if (keep > kept_room || keep >= total)
+        keep = here < 0 ? 0 : static_cast<std::size_t>((here + static_cast<off_t>(total)) % page);
     if (keep == 0 || keep >= total) {
-        flush_queue();
+        flush_all();
         return;
     }
     // The pieces that hold the last `keep` bytes, found from the end.
@@ -273,7 +346,7 @@ void flush_queue_to_page()
         std::size_t n;
     };
     tail_piece tail[max_pieces];
-    unsigned char kept[page];
+    unsigned char kept[kept_room];
     std::size_t kept_bytes = 0;
     int tails = 0;
     for (int i = first; i < output.count; ++i) {
@@ -289,7 +362,7 @@ void flush_queue_to_page()
     output.pieces[first].iov_len = in_first;
     output.count = in_first == 0 ? first : first + 1;
     std::FILE* const stream = output.stream;
-    flush_queue();
+    flush_all();
     kept_bytes = 0;
     for (int t = 0; t < tails; ++t) {
         if (tail[t].from_file >= 0) {
@@ -307,6 +380,16 @@ void reset_input_block()
 {
     release_input_copy();
     input = input_side{};
+    use = block_use{};
+}
+
+void limit_block_use(std::size_t bytes)
+{
+    use = block_use{};
+    if (bytes < use.fill)
+        use.fill = bytes;
+    if (bytes < use.stage)
+        use.stage = bytes;
 }
 
 void release_input_copy()
@@ -321,10 +404,14 @@ unsigned char* take_input(std::FILE* in, std::size_t count, std::size_t& got)
     std::size_t avail = input.fill - input.pos;
     if (avail < count && !input.ended && !input.failed) {
         // The block is about to be overwritten: what waits in it goes out first.
-        if (output.from_block)
+        off_t out_end = -1;
+        if (output.from_block) {
             flush_queue_to_page();
+            const off_t here = output_position();
+            out_end = here < 0 ? -1 : here + static_cast<off_t>(queued_bytes());
+        }
         std::memmove(block, block + input.pos, avail);
-        fill_block(in, avail);
+        fill_block(in, avail, count, out_end);
         avail = input.fill;
     }
     if (avail < count && input.failed) {
@@ -384,7 +471,7 @@ void queue_output(std::FILE* out, const void* data, std::size_t count)
         const off_t from = input.block_start + (p - block);
         if (!extend_last(p, count, from)) {
             if (output.count == max_pieces)
-                flush_queue();
+                flush_all();
             add_piece(p, count, from);
         }
         return;
@@ -392,20 +479,20 @@ void queue_output(std::FILE* out, const void* data, std::size_t count)
     if (in_block(p, count)) {
         if (!extend_last(p, count)) {
             if (output.count == max_pieces)
-                flush_queue();
+                flush_all();
             add_piece(p, count);
         }
         output.from_block = true;
         return;
     }
-    if (count > stage_bytes) {
-        flush_queue();
+    if (count > use.stage) {
+        flush_all();
         add_piece(p, count);
-        flush_queue();
+        flush_all();
         return;
     }
-    if (output.staged + count > stage_bytes || output.count == max_pieces)
-        flush_queue();
+    if (output.staged + count > use.stage || output.count == max_pieces)
+        flush_all();
     unsigned char* to = stage + output.staged;
     std::memcpy(to, p, count);
     output.staged += count;
@@ -415,18 +502,16 @@ void queue_output(std::FILE* out, const void* data, std::size_t count)
 
 void flush_queue()
 {
-    const bool written = write_queue();
-    const int err = errno;
-    clear_queue();
-    if (!written) {
-        errno = err;
-        error_exit(kind_stream, "writing ", nullptr);
-    }
+    // Others write and seek after this: the position is asked again.
+    output.file_pos = -2;
+    flush_all();
+    output.file_pos = -2;
 }
 
 void start_output()
 {
     output.no_kernel_copy = false;
+    output.file_pos = -2;
 }
 
 void flush_queue_quietly()
@@ -437,4 +522,5 @@ void flush_queue_quietly()
     output.quietly = false;
     clear_queue();
     output.stream = nullptr;
+    output.file_pos = -2;
 }

@@ -7,8 +7,11 @@
 // chunk by chunk in place; the output collects what is written (in place in
 // that block where it can) and goes out in one system call.
 
-/// Forgets what the block holds; a new input starts.
+/// Forgets what the block holds; a new input starts, with the whole block.
 void reset_input_block();
+/// Reads fill at most `bytes` of the block (more where one take asks more)
+/// and copied writes go out every `bytes`, until the next reset or limit.
+void limit_block_use(std::size_t bytes);
 /// The next `count` bytes of `in` (at most one block), in place in the block
 /// and writable until the next take. Fewer only where the input ends; a read
 /// error ends the run once the bytes before it are used up.

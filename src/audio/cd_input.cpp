@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <string_view>
 
+#include "audio/blocks.h"
 #include "audio/streams.h"
 #include "base/error.h"
 #include "base/run_state.h"
@@ -12,11 +13,17 @@ namespace {
 // Source frames a read: the converter's own block, and never more audio
 // waiting than a few of them make, even from 8000 Hz.
 constexpr std::size_t frames_per_read = 4096;
+constexpr std::size_t min_block_use = 32 * 1024;
 
 [[noreturn]] void conversion_failed(const std::string& why)
 {
     errno = 0;
     error_exit(kind_internal, "converting to CD audio: ", why.c_str());
+}
+
+std::size_t read_bytes(const cd_input& in)
+{
+    return frames_per_read * in.converter.layout.block_align;
 }
 
 // Reads and converts the input until `count` bytes are ready or it has ended.
@@ -27,11 +34,12 @@ void fill(cd_input& in, std::size_t count)
         in.ready.erase(0, in.handed);
         in.handed = 0;
     }
-    const std::size_t want = frames_per_read * in.converter.layout.block_align;
-    in.source.resize(want);
+    const std::size_t want = read_bytes(in);
     while (in.ready.size() < count && !in.finished) {
-        const std::size_t got = read_input(in.source.data(), want);
-        std::string failed = feed_pcm_converter(in.converter, std::string_view(in.source.data(), got), in.ready);
+        std::size_t got = 0;
+        const unsigned char* samples = read_input_in_place(want, got);
+        std::string failed = feed_pcm_converter(
+            in.converter, std::string_view(reinterpret_cast<const char*>(samples), got), in.ready);
         if (failed.empty() && got < want) {
             failed = finish_pcm_converter(in.converter, in.ready);
             in.finished = true;
@@ -50,6 +58,10 @@ void start_cd_conversion(cd_input& in, const pcm_layout& layout)
     if (!failed.empty())
         conversion_failed(failed);
     in.converting = true;
+    // Reads of a few converter blocks: the rest of the I/O block stays untouched.
+    // A page more than one read, so that reads can end on a page of the file.
+    const std::size_t use = read_bytes(in) + 4096;
+    limit_block_use(use < min_block_use ? min_block_use : use);
 }
 
 unsigned char* read_cd_input(cd_input& in, std::size_t count, std::size_t& got)

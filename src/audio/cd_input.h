@@ -11,7 +11,6 @@
 struct cd_input {
     bool converting = false;
     pcm_converter converter;
-    std::string source;          // one read of the input's own samples
     std::string ready;           // converted audio not yet handed out
     std::size_t handed = 0;      // bytes of `ready` already handed out
     bool finished = false;       // the input has ended and all of it is in `ready`

@@ -209,15 +209,6 @@ unsigned char* read_input_in_place(std::size_t count, std::size_t& got)
     return p;
 }
 
-std::size_t read_input(void* buffer, std::size_t count)
-{
-    std::size_t got = 0;
-    const unsigned char* p = read_input_in_place(count, got);
-    if (got != 0)
-        std::memcpy(buffer, p, got);
-    return got;
-}
-
 int input_eof()
 {
     return rs.data_end || input_ended ? 1 : 0;

@@ -14,10 +14,8 @@ long stream_remaining(std::FILE* f);
 void open_input(const char* name);
 void close_input();
 /// Reads up to count bytes; fewer only at the end of the input (or of its
-/// trusted data).
-std::size_t read_input(void* buffer, std::size_t count);
-/// The same, in place: the bytes lie in the input's block, where they may be
-/// changed and written out until the next read.
+/// trusted data). In place: the bytes lie in the input's block, where they
+/// may be changed and written out until the next read.
 unsigned char* read_input_in_place(std::size_t count, std::size_t& got);
 /// 1 once a read has reached the end of the input or of its trusted data.
 int input_eof();

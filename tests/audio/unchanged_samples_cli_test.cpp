@@ -124,4 +124,38 @@ TEST(PagedOutput, EveryByteInPlaceInEveryKindOfOutput)
     EXPECT_TRUE(same_bytes(read_file(dir.file("t.02")), silence + tail + padding));
 }
 
+// Changed samples over many blocks into a file where this run's output
+// starts after bytes written before it, a few bytes past a page: each write
+// must land where the one before it ended, the wav header where the run began.
+TEST(PagedOutput, OutputBehindEarlierBytesOverManyBlocks)
+{
+    const scratch_dir dir;
+    const std::string data = sectors_le(900) + pattern_le(100);
+    write_file(dir.file("in.raw"), data);
+    const std::string swapped = swap_bytes(data);
+    const std::string before = "written before\n";
+    struct row {
+        const char* name;
+        const char* redirect;
+        std::vector<std::string> format;
+        std::string audio;
+    };
+    const std::string header = wav_header44(static_cast<std::uint32_t>(data.size()));
+    // Read big endian, written little.
+    const std::vector<std::string> raw = {"--toraw", "-o"};
+    for (const row& row : {row{"raw, truncated file", ">", raw, swapped},
+                           row{"raw, appending file", ">>", raw, swapped},
+                           row{"wav, truncated file", ">", {"--towav"}, header + swapped}}) {
+        SCOPED_TRACE(row.name);
+        write_file(dir.file("log"), "");
+        const std::string setup = std::string("exec ") + row.redirect + "log; printf 'written before\\n';";
+        std::vector<std::string> args = {"--quiet", "--inraw", "-I"};
+        args.insert(args.end(), row.format.begin(), row.format.end());
+        args.push_back("in.raw");
+        const cli_result r = run_cli(args, {.cwd = dir.path(), .prefix = shell_prefix(setup)});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(same_bytes(read_file(dir.file("log")), before + row.audio));
+    }
+}
+
 }  // namespace
