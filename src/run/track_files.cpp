@@ -172,9 +172,11 @@ void refuse_sheet_over_outputs(const settings_record& s, const layout_state& l, 
         error_exit(kind_usage, k.option, (" names the file of " + std::string(other_option)).c_str());
     if (s.silenceplot != nullptr && names_file(path, s.silenceplot))
         error_exit(kind_usage, k.option, " names the file of --silenceplot");
-    if (s.infile != nullptr && names_file(path, s.infile)) {
-        errno = 0;
-        error_exit(kind_stream, "output file is the input file: ", path);
+    for (const char* input : {s.infile, s.cuesheet}) {
+        if (input != nullptr && names_file(path, input)) {
+            errno = 0;
+            error_exit(kind_stream, "output file is the input file: ", path);
+        }
     }
 }
 

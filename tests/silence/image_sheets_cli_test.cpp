@@ -309,6 +309,16 @@ TEST(ImageSheetsCli, RefusalsComeBeforeAnyOutput)
         EXPECT_EQ(folder_files(dir.path()), (std::vector<std::string>{"conv.wav", "in.cdr", "in.wav"}));
         EXPECT_EQ(read_file(dir.file("in.wav")), cd_wav);
     }
+    // The cue sheet a run cuts by is an input too.
+    const scratch_dir dir;
+    const std::string sheet = "FILE \"in.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n";
+    write_file(dir.file("in.wav"), cd_wav);
+    write_file(dir.file("in.cue"), sheet);
+    const cli_result r = run_cli({"--cuesheet", "in.cue", "-w", "t", "--writecue", "./in.cue"}, {.cwd = dir.path()});
+    EXPECT_EQ(r.status, 3);
+    EXPECT_EQ(own_error_lines(r.err), "tracksaw: error: output file is the input file: ./in.cue\n");
+    EXPECT_EQ(read_file(dir.file("in.cue")), sheet);
+    EXPECT_EQ(folder_files(dir.path()), (std::vector<std::string>{"in.cue", "in.wav"}));
 }
 
 TEST(ImageSheetsCli, TooFewGapsAndNoclobberWriteNoSheet)
