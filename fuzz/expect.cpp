@@ -417,6 +417,14 @@ void check_outputs(const settings_record& s, int status, const std::string* inpu
         fail("%s written for no track", sheets.front().c_str());
     for (const std::string& sheet : sheets) {
         const std::string text = read_file(sheet);
+        // A silence-tracks analysis describes its input image, not its text output.
+        if (s.silencetracks != 0) {
+            const std::string image = s.infile != nullptr ? s.infile : "";
+            if (status == 0 && (image.empty() || image.find('/') == std::string::npos) &&
+                text.find("\"" + image + "\"") == std::string::npos)
+                fail("%s does not name the input image %s", sheet.c_str(), image.c_str());
+            continue;
+        }
         for (const std::string& track : outputs) {
             // A TOC escapes other bytes; plain names stand as they are in both.
             const bool plain = std::all_of(track.begin(), track.end(),

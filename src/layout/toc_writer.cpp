@@ -147,8 +147,16 @@ layout_text write_image_toc(const std::string& image, cue_file_type type,
     for (std::size_t i = 0; i < tracks.size(); ++i) {
         const long start = i == 0 ? 0 : tracks[i].index0;
         const long end = i + 1 < tracks.size() ? tracks[i + 1].index0 : image_sectors;
-        r.text += "\nTRACK AUDIO\n" + file_word(image, type) + format_msf(start) + " " +
-                  format_msf(end - start) + "\n";
+        // The last track runs to the file's end: a partial last sector is
+        // then padded by the burner, where a length would reach past the file.
+        r.text += "\nTRACK AUDIO\n";
+        r.text += file_word(image, type);
+        r.text += format_msf(start);
+        if (i + 1 < tracks.size()) {
+            r.text += ' ';
+            r.text += format_msf(end - start);
+        }
+        r.text += '\n';
         if (tracks[i].index1 > start)
             r.text += "START " + format_msf(tracks[i].index1 - start) + "\n";
     }

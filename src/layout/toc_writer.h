@@ -21,7 +21,8 @@ std::string toc_string(const std::string& text, bool latin1);
 layout_text write_track_toc(const disc_fields& disc, const std::vector<track_entry>& tracks);
 
 /// A TOC of one image of `image_sectors`: per track FILE "image" start length
-/// from its INDEX 00 to the next track's, with START at its INDEX 01. The first
-/// track begins at the image's start, the audio before its INDEX 01 its pregap.
+/// from its INDEX 00 to the next track's (the last one to the file's end, no
+/// length), with START at its INDEX 01. The first track begins at the image's
+/// start, the audio before its INDEX 01 its pregap.
 layout_text write_image_toc(const std::string& image, cue_file_type type,
                             const std::vector<image_track>& tracks, long image_sectors);

@@ -164,6 +164,7 @@ void run_conversion()
     pcm_layout samples;
     if (rs.run.informat == fmt_wav && read_wav_header(samples))
         start_cd_conversion(source, samples);
+    check_image_input(rs.run, rs.run.informat != fmt_wav || rs.wav_cd_audio != 0);
     if (!source.converting && samples_pass_unchanged(rs.run))
         pass_samples_by_kernel();
     if (fadeout_needs_ring(rs.run, rs.insize))

@@ -10,6 +10,7 @@
 #include "base/run_state.h"
 #include "plot/plot.h"
 #include "run/cut_control.h"
+#include "run/track_files.h"
 #include "silence/auto_threshold.h"
 #include "silence/kept_text.h"
 #include "silence/report.h"
@@ -110,6 +111,7 @@ void finish(long cd_bytes)
     const std::string line = cut_numbers_line(plan.cuts);
     open_track(rs.cut_index);
     write_output(line.data(), line.size());
+    write_image_sheets(s, plan);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "layout/sheet_names.h"
 #include "layout/toc_writer.h"
 #include "layout/track_names.h"
+#include "silence/track_plan.h"
 
 namespace {
 
@@ -138,6 +139,84 @@ void refuse_existing(const std::string& name)
     }
 }
 
+
+bool same_regular_file(const char* a, const char* b)
+{
+    struct stat sa {};
+    struct stat sb {};
+    return stat(a, &sa) == 0 && stat(b, &sb) == 0 && S_ISREG(sa.st_mode) && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
+
+bool names_file(const char* path, const std::string& other)
+{
+    if (other.empty())
+        return false;
+    const std::string cwd = working_folder();
+    return lexical_absolute(path, cwd) == lexical_absolute(other, cwd) || same_regular_file(path, other.c_str());
+}
+
+// A sheet written over a track, the other sheet or the plot would destroy
+// what it describes; over the input, the recording itself.
+void refuse_sheet_over_outputs(const settings_record& s, const layout_state& l, const sheet_kind& k,
+                               const char* path, int count)
+{
+    for (int i = 1; i <= count; ++i) {
+        const std::string track = output_track_file(s, l, i);
+        if (names_file(path, track))
+            error_exit(kind_usage, k.option, (" names the output file " + track).c_str());
+    }
+    const char* other = &k == &cue_kind ? s.writetoc : s.writecue;
+    const char* other_option = &k == &cue_kind ? "--writetoc" : "--writecue";
+    if (other != nullptr && names_file(path, other))
+        error_exit(kind_usage, k.option, (" names the file of " + std::string(other_option)).c_str());
+    if (s.silenceplot != nullptr && names_file(path, s.silenceplot))
+        error_exit(kind_usage, k.option, " names the file of --silenceplot");
+    for (const char* input : {s.infile, s.cuesheet}) {
+        if (input != nullptr && names_file(path, input)) {
+            errno = 0;
+            error_exit(kind_stream, "output file is the input file: ", path);
+        }
+    }
+}
+
+cue_file_type input_file_type(const settings_record& s)
+{
+    if (s.informat == fmt_wav)
+        return cue_file_type::wave;
+    if (s.informat == fmt_raw && s.in_little)
+        return cue_file_type::binary;
+    return cue_file_type::motorola;
+}
+
+const sheet_kind* const sheet_kinds[] = {&cue_kind, &toc_kind};
+
+const char* sheet_path(const settings_record& s, const sheet_kind& k)
+{
+    return &k == &cue_kind ? s.writecue : s.writetoc;
+}
+
+// The text of a sheet of the input image, or the refusal of its name.
+layout_text image_text(const settings_record& s, const sheet_kind& k, const std::vector<image_track>& tracks,
+                       long image_sectors)
+{
+    const char* path = sheet_path(s, k);
+    const sheet_name n = sheet_file_name(s.infile, path, working_folder());
+    if (!n.error.empty())
+        error_exit(kind_usage, k.option, (": " + n.error).c_str());
+    const cue_file_type type = input_file_type(s);
+    const layout_text t = &k == &cue_kind ? write_image_cue(n.name, type, tracks)
+                                          : write_image_toc(n.name, type, tracks, image_sectors);
+    if (!t.error.empty())
+        error_exit(kind_usage, k.option, (": " + t.error).c_str());
+    return t;
+}
+
+bool describes_image(const settings_record& s)
+{
+    return s.silencetracks != 0 && (s.writecue != nullptr || s.writetoc != nullptr);
+}
+
 }  // namespace
 
 int output_track_number(const layout_state& l, int index)
@@ -187,6 +266,16 @@ void check_track_outputs(const settings_record& s, const layout_state& l)
         // mode writes its own sheets.
         if (!writes_track_files(s) && s.silencetracks == 0)
             error_exit(kind_usage, kind->option, " needs a run that writes track files (--outfile or --name)");
+        refuse_sheet_over_outputs(s, l, *kind, path, count);
+    }
+    if (describes_image(s)) {
+        if (s.infile == nullptr)
+            error_exit(kind_usage, "--writecue and --writetoc with --silencetracks need an input file, "
+                                   "not standard input", nullptr);
+        // Its name and type are known now: one track stands for the plan.
+        for (const sheet_kind* k : sheet_kinds)
+            if (sheet_path(s, *k) != nullptr)
+                image_text(s, *k, {{1, 0, 0}}, 1);
     }
     if (writes_track_files(s) && (s.writecue != nullptr || s.writetoc != nullptr)) {
         if (s.writetoc != nullptr && output_file_type(s) == cue_file_type::binary)
@@ -239,5 +328,39 @@ void write_track_sheets(const settings_record& s, const layout_state& l)
         msg("%s%s\n", toc_kind.shown, s.writetoc);
     }
     for (const std::string& line : red_book_messages(check_red_book(disc_tracks_of_files(l.written))))
+        msg("%s", line.c_str());
+}
+
+void check_image_input(const settings_record& s, bool cd_audio_on_disk)
+{
+    if (describes_image(s) && !cd_audio_on_disk)
+        error_exit(kind_usage, s.writecue != nullptr ? "--writecue" : "--writetoc",
+                   ": the input is not CD audio as it lies on disk (16-bit stereo PCM at 44100 Hz), "
+                   "so no sheet can describe it");
+}
+
+void write_image_sheets(const settings_record& s, const track_plan& plan)
+{
+    if (!describes_image(s))
+        return;
+    std::vector<image_track> tracks;
+    int number = 0;
+    for (const plan_track& p : image_tracks(plan, s.gaps)) {
+        image_track t;
+        t.number = ++number;
+        // A cut always lies in the gap before the sound it opens.
+        t.index1 = static_cast<long>(p.sound_start > p.cut ? p.sound_start : p.cut);
+        t.index0 = p.gap_start >= 0 ? static_cast<long>(p.gap_start) : t.index1;
+        tracks.push_back(t);
+    }
+    const long sectors = static_cast<long>(plan.input_sectors);
+    for (const sheet_kind* k : sheet_kinds) {
+        const char* path = sheet_path(s, *k);
+        if (path == nullptr)
+            continue;
+        write_text_file(path, image_text(s, *k, tracks, sectors).text, s.noclobber);
+        msg("%s%s\n", k->shown, path);
+    }
+    for (const std::string& line : red_book_messages(check_red_book(disc_tracks_of_image(tracks, sectors))))
         msg("%s", line.c_str());
 }

@@ -50,13 +50,13 @@ track_plan plan_tracks(const kept_values& kept, const track_request& request)
     return best;
 }
 
-std::vector<image_track> image_tracks(const track_plan& plan, gap_mode mode)
+std::vector<plan_track> image_tracks(const track_plan& plan, gap_mode mode)
 {
-    std::vector<image_track> tracks;
+    std::vector<plan_track> tracks;
     const std::vector<sound_interval>& in = plan.intervals;
     std::size_t next = 1;
     for (std::size_t k = 0; k + 1 < plan.cuts.size(); ++k) {
-        image_track t;
+        plan_track t;
         t.cut = plan.cuts[k];
         if (k == 0) {
             t.sound_start = in.empty() ? 0 : in.front().start;

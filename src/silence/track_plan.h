@@ -41,7 +41,7 @@ struct track_plan {
 track_plan plan_tracks(const kept_values& kept, const track_request& request);
 
 /// A track of a plan as a description of the input image places it.
-struct image_track {
+struct plan_track {
     /// Where the track begins: its cut.
     std::uint64_t cut = 0;
     /// Where its first sound interval starts (0 for a track without sound).
@@ -51,4 +51,4 @@ struct image_track {
 };
 
 /// The tracks of a plan made in `mode`, one for each cut but the input's end.
-std::vector<image_track> image_tracks(const track_plan& plan, gap_mode mode);
+std::vector<plan_track> image_tracks(const track_plan& plan, gap_mode mode);

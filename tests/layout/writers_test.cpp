@@ -313,9 +313,9 @@ TEST(WriteImageToc, FileRangesFromEachGapAndStartsAtIndexOne)
               "CD_DA\n"
               "\nTRACK AUDIO\nFILE \"image.cdr\" 00:00:00 03:00:00\nSTART 00:02:00\n"
               "\nTRACK AUDIO\nFILE \"image.cdr\" 03:00:00 03:00:00\nSTART 00:02:10\n"
-              "\nTRACK AUDIO\nFILE \"image.cdr\" 06:00:00 02:00:00\n");
+              "\nTRACK AUDIO\nFILE \"image.cdr\" 06:00:00\n");
     const layout_text swapped = write_image_toc("image.raw", cue_file_type::binary, {{1, 0, 0}}, 1);
-    EXPECT_EQ(swapped.text, "CD_DA\n\nTRACK AUDIO\nFILE \"image.raw\" SWAP 00:00:00 00:00:01\n");
+    EXPECT_EQ(swapped.text, "CD_DA\n\nTRACK AUDIO\nFILE \"image.raw\" SWAP 00:00:00\n");
 }
 
 }  // namespace

@@ -103,7 +103,7 @@ TEST(ImageTracks, EachTrackKnowsItsSoundAndTheGapBeforeIt)
         r.mode = mode;
         r.mintrack = 0;
         const track_plan plan = plan_tracks(three_songs(0), r);
-        const std::vector<image_track> tracks = image_tracks(plan, mode);
+        const std::vector<plan_track> tracks = image_tracks(plan, mode);
         ASSERT_EQ(tracks.size(), 3u);
         const std::uint64_t cut1 = mode == gap_mode::append ? 570 : mode == gap_mode::prepend ? 530 : 550;
         EXPECT_EQ(tracks[0].cut, 0u);
@@ -122,7 +122,7 @@ TEST(ImageTracks, EachTrackKnowsItsSoundAndTheGapBeforeIt)
     r.mintrack = 200;
     const track_plan merged = plan_tracks(kept, r);
     ASSERT_EQ(merged.cuts, (cut_list{0, 700}));
-    const std::vector<image_track> one = image_tracks(merged, gap_mode::append);
+    const std::vector<plan_track> one = image_tracks(merged, gap_mode::append);
     ASSERT_EQ(one.size(), 1u);
     EXPECT_EQ(one[0].gap_start, -1);
 }
