@@ -25,7 +25,7 @@ const plotted& album_plot()
 {
     static const plotted p = [] {
         plotted q;
-        for (const album_spec& s : test_albums())
+        for (const album_layout& s : test_albums())
             if (s.name == "every gap kind, fade-outs")
                 q.kept = album_values(build_album(s));
         track_request r;

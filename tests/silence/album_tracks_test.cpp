@@ -13,15 +13,15 @@
 namespace {
 
 struct analysed_album {
-    album_spec spec;
+    album_layout layout;
     built_album built;
     kept_values kept;
 };
 
-std::vector<analysed_album> analysed(const std::vector<album_spec>& specs)
+std::vector<analysed_album> analysed(const std::vector<album_layout>& specs)
 {
     std::vector<analysed_album> all;
-    for (const album_spec& s : specs) {
+    for (const album_layout& s : specs) {
         built_album b = build_album(s);
         kept_values k = album_values(b);
         all.push_back({s, std::move(b), std::move(k)});
@@ -75,18 +75,18 @@ double rms_db(const std::vector<std::int16_t>& s, std::uint64_t first_frame, std
 TEST(Albums, BuiltAsDescribed)
 {
     for (const analysed_album& a : albums()) {
-        SCOPED_TRACE(a.spec.name);
+        SCOPED_TRACE(a.layout.name);
         const built_album& b = a.built;
         EXPECT_EQ(b.samples.size(), 2 * b.frames);
         EXPECT_EQ(b.sectors, (b.frames + 587) / 588);
-        EXPECT_EQ(b.frames % 588 != 0, a.spec.partial_end);
-        EXPECT_EQ(a.kept.short_last, a.spec.partial_end);
-        ASSERT_EQ(b.gaps.size(), a.spec.gaps.size());
-        ASSERT_EQ(b.track_frames.size(), a.spec.tracks.size());
+        EXPECT_EQ(b.frames % 588 != 0, a.layout.partial_end);
+        EXPECT_EQ(a.kept.short_last, a.layout.partial_end);
+        ASSERT_EQ(b.gaps.size(), a.layout.gaps.size());
+        ASSERT_EQ(b.track_frames.size(), a.layout.tracks.size());
         for (std::size_t k = 0; k < b.gaps.size(); ++k) {
             SCOPED_TRACE("gap " + std::to_string(k));
             const sector_span& g = b.gaps[k];
-            EXPECT_NEAR(static_cast<double>(g.last + 1 - g.first), 75 * a.spec.gaps[k].seconds, 1.0);
+            EXPECT_NEAR(static_cast<double>(g.last + 1 - g.first), 75 * a.layout.gaps[k].seconds, 1.0);
             EXPECT_GE(g.first * 588, b.track_frames[k].second) << "after the track before";
             EXPECT_LE((g.last + 1) * 588, b.track_frames[k + 1].first) << "before the next track";
             const double expected_db = g.sound == gap_sound::noise_70   ? -70
@@ -101,7 +101,7 @@ TEST(Albums, BuiltAsDescribed)
             }
         }
         for (std::size_t k = 0; k < b.track_frames.size(); ++k) {
-            const album_track& t = a.spec.tracks[k];
+            const album_track& t = a.layout.tracks[k];
             if (t.fade_out_seconds == 0 && t.pause_seconds == 0) {
                 SCOPED_TRACE("track " + std::to_string(k));
                 EXPECT_NEAR(rms_db(b.samples, b.track_frames[k].first, b.track_frames[k].second), t.level_db, 0.1);
@@ -118,7 +118,7 @@ TEST(Albums, AFixedThresholdFindsTheBuiltGapsInEachMode)
     constexpr unsigned threshold = 150;
     for (const analysed_album& a : albums())
         for (const gap_mode mode : every_mode) {
-            SCOPED_TRACE(a.spec.name + ", " + mode_name(mode));
+            SCOPED_TRACE(a.layout.name + ", " + mode_name(mode));
             const std::vector<sound_interval> intervals = find_intervals(a.kept, threshold, 30);
             expect_one_cut_in_each(cuts_at_gaps(gaps_between(intervals, mode), a.built.sectors), a.built.gaps,
                                    a.built.sectors);
@@ -129,7 +129,7 @@ TEST(Albums, TheAutomaticThresholdFindsTheBuiltGapsOnEveryAlbum)
 {
     for (const analysed_album& a : albums())
         for (const gap_mode mode : every_mode) {
-            SCOPED_TRACE(a.spec.name + ", " + mode_name(mode));
+            SCOPED_TRACE(a.layout.name + ", " + mode_name(mode));
             track_request r;
             r.auto_threshold = true;
             r.mode = mode;
@@ -152,14 +152,14 @@ TEST(Albums, AnExactCountTakesTheLongestGaps)
             shortest_gap = std::min(shortest_gap, g.last + 1 - g.first);
         ASSERT_GT(shortest_gap, longest_pause + 4);
         for (const gap_mode mode : every_mode) {
-            SCOPED_TRACE(a.spec.name + ", " + mode_name(mode));
+            SCOPED_TRACE(a.layout.name + ", " + mode_name(mode));
             track_request r;
             r.auto_threshold = true;
             r.mode = mode;
             r.mintrack = 0;
             // Without a count, the pauses cut the songs too.
             EXPECT_EQ(plan_tracks(a.kept, r).cuts.size(), a.built.gaps.size() + a.built.pauses.size() + 2);
-            r.tracks = a.spec.tracks.size();
+            r.tracks = a.layout.tracks.size();
             const track_plan plan = plan_tracks(a.kept, r);
             EXPECT_TRUE(plan.enough);
             expect_one_cut_in_each(plan.cuts, a.built.gaps, a.built.sectors);
@@ -167,11 +167,11 @@ TEST(Albums, AnExactCountTakesTheLongestGaps)
     }
     // A threshold under the gaps' noise is raised until they are silent.
     for (const analysed_album& a : albums()) {
-        SCOPED_TRACE(a.spec.name);
+        SCOPED_TRACE(a.layout.name);
         track_request r;
         r.threshold = 1;
         r.mintrack = 0;
-        r.tracks = a.spec.tracks.size();
+        r.tracks = a.layout.tracks.size();
         const track_plan plan = plan_tracks(a.kept, r);
         EXPECT_TRUE(plan.enough);
         expect_one_cut_in_each(plan.cuts, a.built.gaps, a.built.sectors);
@@ -182,7 +182,7 @@ TEST(Albums, ShortTracksMergeAcrossTheirShorterGap)
 {
     const analysed_album* album = nullptr;
     for (const analysed_album& a : albums())
-        if (a.spec.name == "short tracks")
+        if (a.layout.name == "short tracks")
             album = &a;
     ASSERT_NE(album, nullptr);
     const built_album& b = album->built;

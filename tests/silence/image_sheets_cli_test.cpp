@@ -87,10 +87,10 @@ bool have(const char* tool)
 TEST(ImageSheetsCli, CueSheetOfEveryBuiltAlbumInEveryGapMode)
 {
     constexpr const char* threshold = "150";  // above the noisiest gap, below the quietest song
-    for (const album_spec& spec : test_albums()) {
-        SCOPED_TRACE(spec.name);
+    for (const album_layout& layout : test_albums()) {
+        SCOPED_TRACE(layout.name);
         const scratch_dir dir;
-        const built_album album = build_album(spec);
+        const built_album album = build_album(layout);
         write_file(dir.file("in.wav"), wav_file(album_bytes_le(album)));
         const intervals in = sound_intervals(dir, {"--silencethresh", threshold, "in.wav"});
         ASSERT_EQ(in.size(), album.gaps.size() + 1);
@@ -190,10 +190,10 @@ TEST(ImageSheetsCli, TocOfEveryBuiltAlbumPassesTheBurnersChecks)
 {
     if (!have("cdrdao"))
         GTEST_SKIP() << "cdrdao is not installed";
-    for (const album_spec& spec : test_albums()) {
-        SCOPED_TRACE(spec.name);
+    for (const album_layout& layout : test_albums()) {
+        SCOPED_TRACE(layout.name);
         const scratch_dir dir;
-        const built_album album = build_album(spec);
+        const built_album album = build_album(layout);
         write_file(dir.file("in.wav"), wav_file(album_bytes_le(album)));
         const intervals in = sound_intervals(dir, {"--silencethresh", "150", "in.wav"});
         const cli_result r = run_cli({"--silencetracks", "--silencethresh", "150", "--mintrack", "0", "--gaps",
@@ -205,7 +205,7 @@ TEST(ImageSheetsCli, TocOfEveryBuiltAlbumPassesTheBurnersChecks)
         std::string err;
         // The burner's check fails on what the Red Book lines warn of.
         const bool warned = run_messages(r.err).find("Red Book: ") != std::string::npos;
-        EXPECT_EQ(warned, spec.name == "short tracks") << r.err;
+        EXPECT_EQ(warned, layout.name == "short tracks") << r.err;
         if (!warned) {
             EXPECT_EQ(peer::tool(dir, "cdrdao read-test img.toc", &out, &err), 0) << err;
         }

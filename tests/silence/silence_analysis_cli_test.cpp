@@ -18,9 +18,9 @@ namespace {
 using silence_fixtures::constant_sector;
 using silence_fixtures::from_pattern;
 
-const album_spec& album_named(const std::string& name)
+const album_layout& album_named(const std::string& name)
 {
-    for (const album_spec& s : test_albums())
+    for (const album_layout& s : test_albums())
         if (s.name == name)
             return s;
     throw std::runtime_error("no album " + name);

@@ -18,19 +18,19 @@ using silence_fixtures::constant_sector;
 using silence_fixtures::from_pattern;
 
 struct album_file {
-    album_spec spec;
+    album_layout layout;
     built_album built;
     std::string wav;  // the album as a wav file
 };
 
-const std::vector<album_file>& album_files(const std::vector<album_spec>& specs)
+const std::vector<album_file>& album_files(const std::vector<album_layout>& specs)
 {
     static std::vector<std::vector<album_file>> cache;
     for (const std::vector<album_file>& c : cache)
-        if (!c.empty() && c.front().spec.name == specs.front().name)
+        if (!c.empty() && c.front().layout.name == specs.front().name)
             return c;
     std::vector<album_file> files;
-    for (const album_spec& s : specs) {
+    for (const album_layout& s : specs) {
         built_album b = build_album(s);
         std::string wav = wav_file(album_bytes_le(b));
         files.push_back({s, std::move(b), std::move(wav)});
@@ -173,7 +173,7 @@ TEST(SilenceTracksCli, AFixedThresholdCutsInEveryBuiltGapInEachMode)
         write_file(dir.file("in.wav"), a.wav);
         const std::string samples = album_bytes_le(a.built);
         for (const char* mode : modes) {
-            SCOPED_TRACE(a.spec.name + ", " + mode);
+            SCOPED_TRACE(a.layout.name + ", " + mode);
             const tracks_run t = silence_tracks(
                 dir, {"--quiet", "--silencethresh", std::to_string(threshold), "--mintrack", "0", "--gaps", mode});
             expect_one_cut_in_each(t.cuts, a.built.gaps, a.built.sectors);
@@ -189,7 +189,7 @@ TEST(SilenceTracksCli, TheThresholdFoundFromTheInputCutsOnceInEveryBuiltGap)
         const scratch_dir dir;
         write_file(dir.file("in.wav"), a.wav);
         for (const char* mode : modes) {
-            SCOPED_TRACE(a.spec.name + ", " + mode);
+            SCOPED_TRACE(a.layout.name + ", " + mode);
             const tracks_run t = silence_tracks(dir, {"--silencethresh", "auto", "--mintrack", "0", "--gaps", mode});
             expect_one_cut_in_each(t.cuts, a.built.gaps, a.built.sectors);
             const std::string messages = run_messages(t.result.err);
@@ -210,25 +210,25 @@ TEST(SilenceTracksCli, AnExactTrackCountTakesTheLongestGaps)
         const scratch_dir dir;
         write_file(dir.file("in.wav"), a.wav);
         for (const char* mode : modes) {
-            SCOPED_TRACE(a.spec.name + ", " + mode);
+            SCOPED_TRACE(a.layout.name + ", " + mode);
             const std::vector<std::string> common = {"--quiet", "--silencethresh", "auto", "--mintrack", "0",
                                                      "--gaps", mode};
             // Without a count the pauses inside the songs cut them too.
             EXPECT_EQ(silence_tracks(dir, common).cuts.size(), a.built.gaps.size() + a.built.pauses.size() + 2);
             const tracks_run t =
                 silence_tracks(dir, common + std::vector<std::string>{"--tracks",
-                                                                      std::to_string(a.spec.tracks.size())});
+                                                                      std::to_string(a.layout.tracks.size())});
             expect_one_cut_in_each(t.cuts, a.built.gaps, a.built.sectors);
             EXPECT_TRUE(cut_and_join(dir, t.cuts) == album_bytes_le(a.built));
         }
     }
     // A threshold under the gaps' noise is raised until the count is met.
     for (const album_file& a : album_files(test_albums())) {
-        SCOPED_TRACE(a.spec.name);
+        SCOPED_TRACE(a.layout.name);
         const scratch_dir dir;
         write_file(dir.file("in.wav"), a.wav);
         const tracks_run t = silence_tracks(
-            dir, {"--silencethresh", "1", "--mintrack", "0", "--tracks", std::to_string(a.spec.tracks.size())});
+            dir, {"--silencethresh", "1", "--mintrack", "0", "--tracks", std::to_string(a.layout.tracks.size())});
         expect_one_cut_in_each(t.cuts, a.built.gaps, a.built.sectors);
         bool noisy = false;
         for (const sector_span& g : a.built.gaps)
@@ -241,7 +241,7 @@ TEST(SilenceTracksCli, ShortTracksMergeAcrossTheirShorterGap)
 {
     const album_file* album = nullptr;
     for (const album_file& a : album_files(test_albums()))
-        if (a.spec.name == "short tracks")
+        if (a.layout.name == "short tracks")
             album = &a;
     ASSERT_NE(album, nullptr);
     const built_album& b = album->built;

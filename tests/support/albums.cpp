@@ -147,22 +147,22 @@ sector_span whole_sectors(std::uint64_t first_frame, std::uint64_t end_frame, ga
 
 }  // namespace
 
-built_album build_album(const album_spec& spec)
+built_album build_album(const album_layout& layout)
 {
     built_album album;
-    random_source rnd{spec.seed};
+    random_source rnd{layout.seed};
     std::vector<std::int16_t>& samples = album.samples;
     const auto at = [&] { return static_cast<std::uint64_t>(samples.size() / 2); };
-    append_gap(samples, spec.lead_in, frames_of(spec.lead_in.seconds), rnd);
-    for (std::size_t k = 0; k < spec.tracks.size(); ++k) {
-        const album_track& t = spec.tracks[k];
+    append_gap(samples, layout.lead_in, frames_of(layout.lead_in.seconds), rnd);
+    for (std::size_t k = 0; k < layout.tracks.size(); ++k) {
+        const album_track& t = layout.tracks[k];
         long frames = frames_of(t.seconds);
-        if (k + 1 == spec.tracks.size()) {
+        if (k + 1 == layout.tracks.size()) {
             // Make the end land inside a sector, or on a sector boundary.
             const long total = static_cast<long>(at()) + frames;
-            if (spec.partial_end && total % frames_per_sector == 0)
+            if (layout.partial_end && total % frames_per_sector == 0)
                 frames += 100;
-            if (!spec.partial_end && total % frames_per_sector != 0)
+            if (!layout.partial_end && total % frames_per_sector != 0)
                 frames += frames_per_sector - total % frames_per_sector;
         }
         std::vector<double> shape = track_shape(t, frames, rnd);
@@ -188,10 +188,10 @@ built_album build_album(const album_spec& spec)
             album.pauses.push_back(whole_sectors(start + static_cast<std::uint64_t>(pause_from),
                                                  start + static_cast<std::uint64_t>(pause_to),
                                                  gap_sound::digital_zero));
-        if (k < spec.gaps.size() && k + 1 < spec.tracks.size()) {
+        if (k < layout.gaps.size() && k + 1 < layout.tracks.size()) {
             const std::uint64_t gap_start = at();
-            append_gap(samples, spec.gaps[k], frames_of(spec.gaps[k].seconds), rnd);
-            album.gaps.push_back(whole_sectors(gap_start, at(), spec.gaps[k].sound));
+            append_gap(samples, layout.gaps[k], frames_of(layout.gaps[k].seconds), rnd);
+            album.gaps.push_back(whole_sectors(gap_start, at(), layout.gaps[k].sound));
         }
     }
     album.frames = at();
@@ -199,11 +199,11 @@ built_album build_album(const album_spec& spec)
     return album;
 }
 
-const std::vector<album_spec>& test_albums()
+const std::vector<album_layout>& test_albums()
 {
     using ts = track_sound;
     using gs = gap_sound;
-    static const std::vector<album_spec> albums = {
+    static const std::vector<album_layout> albums = {
         {"digital zero gaps, tones and chords", 11, {gs::digital_zero, 0.5},
          {{ts::tone, -20, 10}, {ts::chord, -12, 9}, {ts::tone, -25, 8}, {ts::chord, -16, 11}},
          {{gs::digital_zero, 2}, {gs::digital_zero, 1}, {gs::digital_zero, 3}}, true},
@@ -233,11 +233,11 @@ const std::vector<album_spec>& test_albums()
     return albums;
 }
 
-const std::vector<album_spec>& pause_albums()
+const std::vector<album_layout>& pause_albums()
 {
     using ts = track_sound;
     using gs = gap_sound;
-    static const std::vector<album_spec> albums = {
+    static const std::vector<album_layout> albums = {
         {"pauses within songs", 18, {gs::digital_zero, 0.5},
          {{ts::chord, -15, 10, 0, 5, 0.8}, {ts::noise_modulated_tone, -20, 9}, {ts::tone, -18, 10, 0, 4, 1}},
          {{gs::digital_zero, 2.5}, {gs::noise_60, 3}}, true},

@@ -35,7 +35,7 @@ struct album_gap {
     double seconds = 2;
 };
 
-struct album_spec {
+struct album_layout {
     std::string name;
     std::uint64_t seed = 1;
     /// Before the first track; not a gap between tracks.
@@ -68,17 +68,17 @@ struct built_album {
     std::vector<std::pair<std::uint64_t, std::uint64_t>> track_frames;
 };
 
-built_album build_album(const album_spec& spec);
+built_album build_album(const album_layout& layout);
 
 /// The albums the tests run over: every track and gap kind, a mix of gap kinds
 /// in one album, fade-outs, quiet songs beside loud ones, short tracks, and
 /// inputs ending in a partial sector or a whole one. Silence longer than a
 /// second lies only in the gaps between tracks.
-const std::vector<album_spec>& test_albums();
+const std::vector<album_layout>& test_albums();
 
 /// Albums whose songs hold pauses of digital zero, shorter than the gaps
 /// between the songs but long enough to be gaps to the detector.
-const std::vector<album_spec>& pause_albums();
+const std::vector<album_layout>& pause_albums();
 
 /// The silence value of each sector (silence_value), as a run keeps them.
 kept_values album_values(const built_album& album);
