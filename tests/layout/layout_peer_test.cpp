@@ -207,7 +207,7 @@ TEST(TrackFilesPeer, CdrdaoBurnsTheTrackFilesWithGapsInOrder)
     scratch_dir dir;
     // Track 0 in big-endian samples, then a wav, a little-endian raw file with
     // a pregap and postgap of silence, and a wav in a folder below.
-    struct file_spec {
+    struct file_entry {
         int number;
         const char* name;
         cue_file_type type;
@@ -215,7 +215,7 @@ TEST(TrackFilesPeer, CdrdaoBurnsTheTrackFilesWithGapsInOrder)
         long pregap;
         long postgap;
     };
-    const std::vector<file_spec> specs = {
+    const std::vector<file_entry> entries = {
         {0, "t00.cdr", cue_file_type::motorola, 40, 0, 0},
         {1, "t01.wav", cue_file_type::wave, 300, 0, 0},
         {2, "t02.raw", cue_file_type::binary, 310, 75, 20},
@@ -223,7 +223,7 @@ TEST(TrackFilesPeer, CdrdaoBurnsTheTrackFilesWithGapsInOrder)
     };
     ASSERT_EQ(run_shell("mkdir '" + dir.file("sub") + "'"), 0);
     std::vector<track_entry> tracks;
-    for (const file_spec& f : specs) {
+    for (const file_entry& f : entries) {
         write_file(dir.file(f.name), file_bytes(sector_samples(0, f.sectors, f.number + 1), f.type));
         track_entry t;
         t.number = f.number;

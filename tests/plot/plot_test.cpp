@@ -37,22 +37,6 @@ const plotted& album_plot()
     return p;
 }
 
-double number(const xml_element& e, const char* attribute)
-{
-    const std::string* v = e.attribute(attribute);
-    EXPECT_NE(v, nullptr) << e.name << " has no " << attribute;
-    return v == nullptr ? -1 : std::strtod(v->c_str(), nullptr);
-}
-
-std::vector<const xml_element*> with_class(const xml_element& root, const std::string& name, const std::string& cls)
-{
-    std::vector<const xml_element*> found;
-    for (const xml_element* e : all_elements(root))
-        if (e->name == name && e->attribute("class") != nullptr && *e->attribute("class") == cls)
-            found.push_back(e);
-    return found;
-}
-
 // The mapping, from the plot's size: 1520 pixels of time, a log scale of 320
 // pixels from 0 at y = 360 to 32768 at y = 40.
 double x_of(std::uint64_t sector, std::uint64_t sectors)

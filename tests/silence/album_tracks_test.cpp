@@ -18,10 +18,10 @@ struct analysed_album {
     kept_values kept;
 };
 
-std::vector<analysed_album> analysed(const std::vector<album_layout>& specs)
+std::vector<analysed_album> analysed(const std::vector<album_layout>& layouts)
 {
     std::vector<analysed_album> all;
-    for (const album_layout& s : specs) {
+    for (const album_layout& s : layouts) {
         built_album b = build_album(s);
         kept_values k = album_values(b);
         all.push_back({s, std::move(b), std::move(k)});
@@ -33,34 +33,6 @@ const std::vector<analysed_album>& albums()
 {
     static const std::vector<analysed_album> all = analysed(test_albums());
     return all;
-}
-
-const char* mode_name(gap_mode m)
-{
-    switch (m) {
-    case gap_mode::append:
-        return "append";
-    case gap_mode::prepend:
-        return "prepend";
-    case gap_mode::middle:
-        return "middle";
-    }
-    return "?";
-}
-
-constexpr gap_mode every_mode[] = {gap_mode::append, gap_mode::prepend, gap_mode::middle};
-
-// 0, one cut inside each span (its first sector to one past its last), the end.
-void expect_one_cut_in_each(const std::vector<std::uint64_t>& cuts, const std::vector<sector_span>& spans,
-                            std::uint64_t sectors)
-{
-    ASSERT_EQ(cuts.size(), spans.size() + 2) << "one track per stretch of sound";
-    EXPECT_EQ(cuts.front(), 0u);
-    EXPECT_EQ(cuts.back(), sectors);
-    for (std::size_t k = 0; k < spans.size(); ++k) {
-        EXPECT_GE(cuts[k + 1], spans[k].first) << "cut " << k + 1;
-        EXPECT_LE(cuts[k + 1], spans[k].last + 1) << "cut " << k + 1;
-    }
 }
 
 double rms_db(const std::vector<std::int16_t>& s, std::uint64_t first_frame, std::uint64_t end_frame)

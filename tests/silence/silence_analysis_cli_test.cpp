@@ -144,22 +144,6 @@ TEST(SilenceAnalysisCli, ThePlotLeavesTheTextAsItWas)
     }
 }
 
-double number(const xml_element& e, const char* attribute)
-{
-    const std::string* v = e.attribute(attribute);
-    EXPECT_NE(v, nullptr) << e.name << " has no " << attribute;
-    return v == nullptr ? -1 : std::strtod(v->c_str(), nullptr);
-}
-
-std::vector<const xml_element*> with_class(const xml_element& root, const std::string& name, const std::string& cls)
-{
-    std::vector<const xml_element*> found;
-    for (const xml_element* e : all_elements(root))
-        if (e->name == name && e->attribute("class") != nullptr && *e->attribute("class") == cls)
-            found.push_back(e);
-    return found;
-}
-
 TEST(SilenceAnalysisCli, ThePlotDrawsTheCutsThatWerePrinted)
 {
     const scratch_dir dir;

@@ -23,14 +23,14 @@ struct album_file {
     std::string wav;  // the album as a wav file
 };
 
-const std::vector<album_file>& album_files(const std::vector<album_layout>& specs)
+const std::vector<album_file>& album_files(const std::vector<album_layout>& layouts)
 {
     static std::vector<std::vector<album_file>> cache;
     for (const std::vector<album_file>& c : cache)
-        if (!c.empty() && c.front().layout.name == specs.front().name)
+        if (!c.empty() && c.front().layout.name == layouts.front().name)
             return c;
     std::vector<album_file> files;
-    for (const album_layout& s : specs) {
+    for (const album_layout& s : layouts) {
         built_album b = build_album(s);
         std::string wav = wav_file(album_bytes_le(b));
         files.push_back({s, std::move(b), std::move(wav)});
@@ -64,19 +64,6 @@ std::vector<std::uint64_t> cut_numbers(const std::string& out)
     }
     EXPECT_EQ(out, joined + '\n') << "single spaces";
     return cuts;
-}
-
-// 0, one cut inside each stretch (its first sector to one past its last), the end.
-void expect_one_cut_in_each(const std::vector<std::uint64_t>& cuts, const std::vector<sector_span>& spans,
-                            std::uint64_t sectors)
-{
-    ASSERT_EQ(cuts.size(), spans.size() + 2) << "one track per stretch of sound";
-    EXPECT_EQ(cuts.front(), 0u);
-    EXPECT_EQ(cuts.back(), sectors);
-    for (std::size_t k = 0; k < spans.size(); ++k) {
-        EXPECT_GE(cuts[k + 1], spans[k].first) << "cut " << k + 1;
-        EXPECT_LE(cuts[k + 1], spans[k].last + 1) << "cut " << k + 1;
-    }
 }
 
 struct tracks_run {

@@ -6,23 +6,11 @@
 #include <vector>
 
 #include "silence/track_cuts.h"
+#include "support/albums.h"
 
 namespace {
 
 using cut_list = std::vector<std::uint64_t>;
-
-const char* mode_name(gap_mode m)
-{
-    switch (m) {
-    case gap_mode::append:
-        return "append";
-    case gap_mode::prepend:
-        return "prepend";
-    case gap_mode::middle:
-        return "middle";
-    }
-    return "?";
-}
 
 TEST(TrackCuts, OneTrackPerIntervalInEachGapMode)
 {

@@ -1,5 +1,7 @@
 #include "support/albums.h"
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <cstring>
 
@@ -268,4 +270,29 @@ std::string album_bytes_le(const built_album& album)
         bytes += static_cast<char>(u >> 8);
     }
     return bytes;
+}
+
+const char* mode_name(gap_mode m)
+{
+    switch (m) {
+    case gap_mode::append:
+        return "append";
+    case gap_mode::prepend:
+        return "prepend";
+    case gap_mode::middle:
+        return "middle";
+    }
+    return "?";
+}
+
+void expect_one_cut_in_each(const std::vector<std::uint64_t>& cuts, const std::vector<sector_span>& spans,
+                            std::uint64_t sectors)
+{
+    ASSERT_EQ(cuts.size(), spans.size() + 2) << "one track per stretch of sound";
+    EXPECT_EQ(cuts.front(), 0u);
+    EXPECT_EQ(cuts.back(), sectors);
+    for (std::size_t k = 0; k < spans.size(); ++k) {
+        EXPECT_GE(cuts[k + 1], spans[k].first) << "cut " << k + 1;
+        EXPECT_LE(cuts[k + 1], spans[k].last + 1) << "cut " << k + 1;
+    }
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "base/gap_mode.h"
 #include "silence/intervals.h"
 
 // Synthetic albums: tracks of known sounds separated by gaps of known kinds,
@@ -85,3 +86,11 @@ kept_values album_values(const built_album& album);
 
 /// The samples as little-endian bytes, as a raw or wav file holds them.
 std::string album_bytes_le(const built_album& album);
+
+inline constexpr gap_mode every_mode[] = {gap_mode::append, gap_mode::prepend, gap_mode::middle};
+/// "append", "prepend" or "middle", for test traces.
+const char* mode_name(gap_mode m);
+/// Fails unless `cuts` are 0, one cut inside each span (its first sector to
+/// one past its last) and the end, `sectors`.
+void expect_one_cut_in_each(const std::vector<std::uint64_t>& cuts, const std::vector<sector_span>& spans,
+                            std::uint64_t sectors);

@@ -1,5 +1,7 @@
 #include "support/xml_reader.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <stdexcept>
 
@@ -207,4 +209,20 @@ std::vector<const xml_element*> all_elements(const xml_element& root)
     std::vector<const xml_element*> out;
     collect(root, out);
     return out;
+}
+
+double number(const xml_element& e, const char* attribute)
+{
+    const std::string* v = e.attribute(attribute);
+    EXPECT_NE(v, nullptr) << e.name << " has no " << attribute;
+    return v == nullptr ? -1 : std::strtod(v->c_str(), nullptr);
+}
+
+std::vector<const xml_element*> with_class(const xml_element& root, const std::string& name, const std::string& cls)
+{
+    std::vector<const xml_element*> found;
+    for (const xml_element* e : all_elements(root))
+        if (e->name == name && e->attribute("class") != nullptr && *e->attribute("class") == cls)
+            found.push_back(e);
+    return found;
 }

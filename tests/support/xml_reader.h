@@ -29,3 +29,8 @@ xml_document parse_xml(const std::string& text);
 
 /// The element and all below it, in document order.
 std::vector<const xml_element*> all_elements(const xml_element& root);
+
+/// The attribute as a number; a missing one fails the test and gives -1.
+double number(const xml_element& e, const char* attribute);
+/// The elements called `name` whose class attribute is `cls`, in document order.
+std::vector<const xml_element*> with_class(const xml_element& root, const std::string& name, const std::string& cls);
