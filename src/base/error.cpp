@@ -9,6 +9,12 @@
 
 void error_exit(int kind, const char* text, const char* detail)
 {
+    print_error(kind, text, detail);
+    throw fatal_exit{kind};
+}
+
+void print_error(int kind, const char* text, const char* detail)
+{
     const int err = errno;
     if (text != nullptr)
         std::fprintf(stderr, "tracksaw: error: %s%s", text, detail != nullptr ? detail : "");
@@ -19,7 +25,6 @@ void error_exit(int kind, const char* text, const char* detail)
     if (kind == kind_usage)
         std::fputs("Use -h or -u or --usage for usage, or --help for more help\n", stderr);
     std::fflush(stderr);
-    throw fatal_exit{kind};
 }
 
 void msg(const char* format, ...)

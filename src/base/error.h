@@ -19,6 +19,10 @@ enum exit_kind : int {
 /// unwinds to the entry point. Either text may be null.
 [[noreturn]] void error_exit(int kind, const char* text, const char* detail);
 
+/// The lines error_exit prints, without the unwinding: for the entry point,
+/// which ends a run that ran out of memory anywhere with kind 4.
+void print_error(int kind, const char* text, const char* detail);
+
 /// One formatted message line (or part of one) on the message stream.
 [[gnu::format(printf, 1, 2)]] void msg(const char* format, ...);
 

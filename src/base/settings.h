@@ -51,7 +51,7 @@ struct settings_record {
     int stdin_named = 0;   // "-" was given as the input
     // Tracks from the silences of a recording.
     int silencetracks = 0;
-    long mintrack = 4 * bytes_per_second;  // bytes; 0: no shortest track
+    long mintrack = shortest_track_sectors * sector_bytes;  // bytes; 0: no shortest track
     int mintrack_given = 0;
     long tracks = 0;                       // 0: one track per sound interval
     int silencethresh_auto = 0;            // the threshold found from the input

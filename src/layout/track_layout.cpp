@@ -2,13 +2,10 @@
 
 #include <cstddef>
 
-namespace {
+#include "base/cd.h"
+#include "base/digits.h"
 
-std::string two_digits(int n)
-{
-    std::string s = std::to_string(n);
-    return s.size() < 2 ? "0" + s : s;
-}
+namespace {
 
 bool is_flag_word(const std::string& flag)
 {
@@ -43,8 +40,8 @@ std::string check_track_entries(const disc_fields& disc, const std::vector<track
         const track_entry& t = tracks[i];
         if (t.number == 0 && i != 0)
             return "track 00 only comes first";
-        if (t.number < 0 || t.number > 99)
-            return "track number " + std::to_string(t.number) + " not from 0 to 99";
+        if (t.number < 0 || t.number > most_tracks)
+            return "track number " + std::to_string(t.number) + " not from 0 to " + std::to_string(most_tracks);
         if (t.number <= last)
             return "track " + two_digits(t.number) + " after track " + two_digits(last) +
                    " (numbers must increase)";
@@ -72,8 +69,8 @@ std::string check_image_tracks(const std::vector<image_track>& tracks, long imag
     int last = 0;
     long end = -1;  // INDEX 01 of the track before
     for (const image_track& t : tracks) {
-        if (t.number < 1 || t.number > 99)
-            return "track number " + std::to_string(t.number) + " not from 1 to 99";
+        if (t.number < 1 || t.number > most_tracks)
+            return "track number " + std::to_string(t.number) + " not from 1 to " + std::to_string(most_tracks);
         if (t.number <= last)
             return "track " + two_digits(t.number) + " after track " + two_digits(last) +
                    " (numbers must increase)";

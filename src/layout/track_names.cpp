@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+#include "base/digits.h"
+
 namespace {
 
 // A title must not reach into another folder or put controls into a name.
@@ -59,9 +61,7 @@ std::string track_file_name(std::string_view name_template, int number, std::str
         switch (name_template[++i]) {
         case 'n':
             // Two digits at least, as in NAME.NN: a 100th track must not reuse 00.
-            if (number >= 0 && number < 10)
-                out += '0';
-            out += std::to_string(number);
+            out += two_digits(number);
             break;
         case 't':
             out += name_safe(title);
