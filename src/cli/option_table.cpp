@@ -75,8 +75,10 @@ using value_t = const char*;
 // In the order of the usage list; `scan_place` gives the scanner's order.
 constexpr option_row rows[] = {
     {"h u usage", "hu", 0, false, 0, "", "show this usage", [](settings_record& s, value_t) { s.usage = 1; }},
-    {"help", "", 'H', false, 1, "", "show the extensive help", [](settings_record& s, value_t) { s.help = 1; }},
-    {"version", "V", 0, false, 29, "", "show the version", [](settings_record& s, value_t) { s.version = 1; }},
+    {"help", "", 'H', false, 1, "", "show the extensive help",
+     [](settings_record& s, value_t) { s.help = 1; }},
+    {"version", "V", 0, false, 29, "", "show the version",
+     [](settings_record& s, value_t) { s.version = 1; }},
     {"inlittle i", "i", 0, false, 10, "", "input samples little endian (LSB, MSB)",
      [](settings_record& s, value_t) {
          s.informat_set = 1;
@@ -107,12 +109,16 @@ constexpr option_row rows[] = {
      [](settings_record& s, value_t) { s.monostereo = 1; }},
     {"inwav", "", 0, false, 6, "", "input is wav (the default)",
      [](settings_record& s, value_t) { input_format(s, fmt_wav, 1); }},
-    {"incdr", "", 0, false, 7, "", "input is cdr", [](settings_record& s, value_t) { input_format(s, fmt_cdr, 0); }},
-    {"inraw", "", 0, false, 5, "", "input is raw", [](settings_record& s, value_t) { input_format(s, fmt_raw, 0); }},
+    {"incdr", "", 0, false, 7, "", "input is cdr",
+     [](settings_record& s, value_t) { input_format(s, fmt_cdr, 0); }},
+    {"inraw", "", 0, false, 5, "", "input is raw",
+     [](settings_record& s, value_t) { input_format(s, fmt_raw, 0); }},
     {"tocdr", "", 0, false, 2, "", "convert to cdr (the default)",
      [](settings_record& s, value_t) { output_format(s, fmt_cdr, 0); }},
-    {"towav", "", 0, false, 3, "", "convert to wav", [](settings_record& s, value_t) { output_format(s, fmt_wav, 1); }},
-    {"toraw", "", 0, false, 4, "", "convert to raw", [](settings_record& s, value_t) { output_format(s, fmt_raw, 0); }},
+    {"towav", "", 0, false, 3, "", "convert to wav",
+     [](settings_record& s, value_t) { output_format(s, fmt_wav, 1); }},
+    {"toraw", "", 0, false, 4, "", "convert to raw",
+     [](settings_record& s, value_t) { output_format(s, fmt_raw, 0); }},
     {"iscale", "", 0, true, 17, "NUM", "scale to NUM percent; 100 changes nothing", read_iscale},
     {"fscale", "", 0, true, 18, "FLOAT", "multiply by FLOAT; 1.0 changes nothing", read_fscale},
     {"startsilence ss", "", 0, true, 20, "VAL", "add VAL of silence to the start of each output file",
@@ -143,7 +149,8 @@ constexpr option_row rows[] = {
     {"silenceinfo", "", 0, false, 23, "", "like --silencecuts, but show silent and sounding parts",
      [](settings_record& s, value_t) { s.silenceinfo = 1; }},
     {"verbose", "", 0, false, 30, "", "more output", [](settings_record& s, value_t) { s.verbose = 1; }},
-    {"quiet", "", 0, false, 28, "", "suppress progress output", [](settings_record& s, value_t) { s.quiet = 1; }},
+    {"quiet", "", 0, false, 28, "", "suppress progress output",
+     [](settings_record& s, value_t) { s.quiet = 1; }},
     {"noconvert", "", 0, false, 31, "", "take the data of a wav input as CD audio as it stands",
      [](settings_record& s, value_t) { s.noconvert = 1; }},
     {"cuesheet", "", 0, true, 32, "FILE", "cut at the tracks of a cue sheet",
@@ -164,7 +171,8 @@ constexpr option_row rows[] = {
          s.mintrack = parse_nonnegative_duration(v, negative_track);
          s.mintrack_given = 1;
      }},
-    {"tracks", "", 0, true, 40, "N", "--silencetracks cuts exactly N tracks at the longest gaps", read_tracks},
+    {"tracks", "", 0, true, 40, "N", "--silencetracks cuts exactly N tracks at the longest gaps",
+     read_tracks},
     {"silenceplot", "", 0, true, 41, "FILE", "write the silence analysis as an SVG picture",
      [](settings_record& s, value_t v) { s.silenceplot = v; }},
 };
@@ -230,7 +238,8 @@ const option_row* option_of_code(int code)
     if (code >= first_own_code && static_cast<std::size_t>(code - first_own_code) < row_count)
         return &rows[code - first_own_code];
     for (std::size_t i = 0; i < row_count; ++i)
-        if (rows[i].code == code || (code > 0 && code < first_own_code && std::strchr(rows[i].letters, code) != nullptr))
+        if (rows[i].code == code ||
+            (code > 0 && code < first_own_code && std::strchr(rows[i].letters, code) != nullptr))
             return &rows[i];
     return nullptr;
 }

@@ -11,9 +11,9 @@
 
 #include "base/cd.h"
 #include "base/digits.h"
+#include "base/error.h"
 #include "base/file_identity.h"
 #include "base/whole_file.h"
-#include "base/error.h"
 #include "layout/cue_writer.h"
 #include "layout/red_book.h"
 #include "layout/sheet_names.h"
