@@ -14,7 +14,9 @@ inline bool is_digit(char c)
 inline std::string two_digits(long n)
 {
     std::string s = std::to_string(n);
-    return s.size() < 2 ? "0" + s : s;
+    if (s.size() < 2)
+        s.insert(s.begin(), '0');
+    return s;
 }
 
 /// Reads at most `most` digits at `p` into `value`, moving `p` past them;

@@ -213,7 +213,9 @@ std::string output_track_file(const settings_record& s, const layout_state& l, i
     }
     if (s.outfile == nullptr)
         return {};
-    return s.outfile + ("." + two_digits(number));
+    std::string file = s.outfile;
+    file += '.';
+    return file + two_digits(number);
 }
 
 bool writes_track_files(const settings_record& s)
