@@ -112,7 +112,8 @@ void load_cue_sheet(settings_record& s, layout_state& l)
         error_exit(kind_usage, "--cuesheet and --cut can not be used together", nullptr);
     if (s.gaps == gap_mode::middle)
         error_exit(kind_usage, "--gaps middle is for --silencetracks, not for --cuesheet", nullptr);
-    if (s.cuecharset != nullptr && !charset_known(s.cuecharset))
+    // An empty name would be the locale's character set: not what was asked.
+    if (s.cuecharset != nullptr && (s.cuecharset[0] == '\0' || !charset_known(s.cuecharset)))
         error_exit(kind_usage, "--cuecharset: the C library knows no character set ", s.cuecharset);
     const sheet_text text = decode_sheet(read_sheet(s.cuesheet), s.cuecharset);
     if (!text.ok)

@@ -129,6 +129,7 @@ TEST(SheetCharsetCli, RefusalsComeBeforeAnyOutput)
     const std::vector<refusal_row> rows = {
         {"an unknown character set", good, {"--cuecharset", "NO-SUCH-SET"},
          "--cuecharset: the C library knows no character set NO-SUCH-SET", true},
+        {"an empty name", good, {"--cuecharset", ""}, "--cuecharset: the C library knows no character set ", true},
         {"UTF-16 cut inside a character", "\xFF\xFE" + cyrillic16(true) + "T", {},
          "cue sheet x.cue line 9: text cut short inside a UTF-16LE character", false},
         {"an unpaired surrogate", "\xFE\xFF" + utf16(ascii16("FILE \"a.wav\" WAVE\n") + u"\xD800" + u"x", false), {},
