@@ -61,9 +61,21 @@ void feed_accuraterip(accuraterip_state& state, const unsigned char* frames, std
                  state.high);
     if (state.position.last) {
         // Only the frames that can still be among the last few are kept.
-        const std::size_t keep = std::min<std::size_t>(count, accuraterip_skip_frames);
-        for (std::size_t i = count - keep; i < count; ++i)
-            state.tail[(state.frames + i) % accuraterip_skip_frames] = frame_word(frames + 4 * i);
+        std::size_t keep = std::min<std::size_t>(count, accuraterip_skip_frames);
+        const unsigned char* from = frames + 4 * (count - keep);
+        std::size_t at = static_cast<std::size_t>((state.frames + count - keep) % accuraterip_skip_frames);
+        while (keep > 0) {
+            const std::size_t piece = std::min(keep, accuraterip_skip_frames - at);
+            if (machine_little) {
+                std::memcpy(&state.tail[at], from, 4 * piece);
+            } else {
+                for (std::size_t i = 0; i < piece; ++i)
+                    state.tail[at + i] = frame_word(from + 4 * i);
+            }
+            from += 4 * piece;
+            keep -= piece;
+            at = 0;
+        }
     }
     state.frames += count;
 }
