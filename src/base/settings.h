@@ -42,6 +42,7 @@ struct settings_record {
     int noconvert = 0;  // take every wav's data as CD audio, as it stands
     // CD layouts: cue sheets in, cue sheets and TOC files out, track names.
     const char* cuesheet = nullptr;
+    const char* cuecharset = nullptr;  // the sheet's character set, for iconv
     gap_mode gaps = gap_mode::append;
     const char* writecue = nullptr;
     const char* writetoc = nullptr;

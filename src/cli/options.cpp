@@ -46,6 +46,7 @@ enum option_code : int {
     opt_mintrack = 26,
     opt_tracks = 27,
     opt_silenceplot = 28,
+    opt_cuecharset = 29,
 };
 
 const option long_options[] = {
@@ -90,6 +91,7 @@ const option long_options[] = {
     {"verbose", no_argument, &settings.verbose, 1},
     {"noconvert", no_argument, &settings.noconvert, 1},
     {"cuesheet", required_argument, nullptr, opt_cuesheet},
+    {"cuecharset", required_argument, nullptr, opt_cuecharset},
     {"gaps", required_argument, nullptr, opt_gaps},
     {"writecue", required_argument, nullptr, opt_writecue},
     {"writetoc", required_argument, nullptr, opt_writetoc},
@@ -240,6 +242,9 @@ void act_on(int code, char** argv)
         break;
     case opt_cuesheet:
         settings.cuesheet = optarg;
+        break;
+    case opt_cuecharset:
+        settings.cuecharset = optarg;
         break;
     case opt_gaps:
         read_gaps(optarg);

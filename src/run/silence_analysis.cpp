@@ -104,7 +104,7 @@ void finish(long cd_bytes)
         char text[96];
         std::snprintf(text, sizeof text, "found %li gaps, too few for %li tracks",
                       static_cast<long>(plan.gaps_found), s.tracks);
-        error_exit(kind_usage, text, nullptr);
+        content_error(text, nullptr);
     }
     if (plan.intervals.size() < 2)
         msg("No gap found: one track\n");

@@ -53,6 +53,7 @@ const char* const expected_option_list =
     " --quiet           suppress progress output\n"
     " --noconvert       take the data of a wav input as CD audio as it stands\n"
     " --cuesheet FILE   cut at the tracks of a cue sheet\n"
+    " --cuecharset NAME  the character set of a cue sheet without a byte-order mark\n"
     " --gaps MODE       cut in a gap at: append (default), prepend, middle\n"
     " --writecue FILE   also write a cue sheet of the tracks or the input image\n"
     " --writetoc FILE   also write a cdrdao TOC of the tracks or the input image\n"
@@ -129,7 +130,7 @@ TEST(HelpOptionList, FollowsTheLayout)
         "--noswapchannels", "--fadein LEN", "--fadeout LEN", "-r, --infile NAME",
         "-w, --outfile NAME", "--cut VAL ...", "--silencecuts", "--silencethresh",
         "--silencedelay", "--silenceinfo", "--verbose", "--quiet", "--noconvert", "--cuesheet FILE",
-        "--gaps MODE", "--writecue FILE", "--writetoc FILE", "--name TEMPLATE", "--noclobber",
+        "--cuecharset NAME", "--gaps MODE", "--writecue FILE", "--writetoc FILE", "--name TEMPLATE", "--noclobber",
         "--silencetracks", "--mintrack LEN", "--tracks N", "--silenceplot FILE", "--"};
 
     const std::string text = option_list_text;

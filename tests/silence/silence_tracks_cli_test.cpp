@@ -321,8 +321,7 @@ TEST(SilenceTracksCli, TooFewGapsForTheTracksAsked)
         EXPECT_EQ(r.status, 2);
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(own_error_lines(r.err),
-                  "tracksaw: error: found 1 gaps, too few for 3 tracks\n"
-                  "Use -h or -u or --usage for usage, or --help for more help\n");
+                  "tracksaw: error: found 1 gaps, too few for 3 tracks\n");
     }
     // No output file is left, but the plot that shows why.
     const scratch_dir dir;
