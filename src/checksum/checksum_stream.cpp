@@ -136,8 +136,8 @@ void checksum_worker_deleter::operator()(checksum_worker* worker) const
         {
             std::lock_guard<std::mutex> guard(worker->lock);
             worker->stopping = true;
+            worker->queue_changed.notify_all();
         }
-        worker->queue_changed.notify_all();
         worker->hash.join();
     }
     delete worker;
