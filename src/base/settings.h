@@ -56,6 +56,8 @@ struct settings_record {
     int mintrack_given = 0;
     long tracks = 0;                       // 0: one track per sound interval
     int silencethresh_auto = 0;            // the threshold found from the input
+    int silencethresh_in_db = 0;           // given as a level: silencethresh_db
+    double silencethresh_db = 0;
     const char* silenceplot = nullptr;
 };
 

@@ -13,6 +13,7 @@
 #include "base/error.h"
 #include "base/sample_order.h"
 #include "base/settings.h"
+#include "cli/silence_settings.h"
 
 namespace {
 
@@ -145,13 +146,6 @@ void read_tracks(const char* arg)
     settings.tracks = value;
 }
 
-void read_silencethresh(const char* arg)
-{
-    settings.silencethresh_auto = std::strcmp(arg, "auto") == 0 ? 1 : 0;
-    if (settings.silencethresh_auto == 0)
-        settings.silencethresh = parse_level(arg) / sector_bytes;
-}
-
 [[noreturn]] void parser_error(char** argv)
 {
     const char* word = argv[optind - 1];
@@ -229,7 +223,7 @@ void act_on(int code, char** argv)
         settings.swapchannels = 1;
         break;
     case opt_silencethresh:
-        read_silencethresh(optarg);
+        read_silence_threshold(optarg);
         break;
     case opt_silencedelay:
         settings.silencedelay = parse_duration(optarg) / sector_bytes;

@@ -46,7 +46,7 @@ const char* const expected_option_list =
     " -w, --outfile NAME  output name, the track number appended; default stdout\n"
     " --cut VAL ...     all remaining arguments are cut numbers\n"
     " --silencecuts     write cut numbers that cut out the silent intervals\n"
-    " --silencethresh   silence threshold, default 10; auto: found from the input\n"
+    " --silencethresh   threshold: default 10, -48dB, or auto (found from the input)\n"
     " --silencedelay    silence detection delay, default 30C\n"
     " --silenceinfo     like --silencecuts, but show silent and sounding parts\n"
     " --verbose         more output\n"
