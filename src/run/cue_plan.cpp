@@ -11,6 +11,7 @@
 #include "audio/streams.h"
 #include "base/cd.h"
 #include "base/error.h"
+#include "layout/sheet_text.h"
 
 layout_state layout;
 
@@ -33,7 +34,7 @@ const char* shown_sheet(const char* sheet)
 [[noreturn]] void sheet_fault(const char* sheet, int line, const std::string& text)
 {
     const std::string where = "cue sheet " + std::string(shown_sheet(sheet)) + " line " + std::to_string(line) + ": ";
-    error_exit(kind_usage, where.c_str(), text.c_str());
+    content_error(where.c_str(), text.c_str());
 }
 
 std::string read_sheet(const char* name)
@@ -57,8 +58,7 @@ std::string read_sheet(const char* name)
         error_exit(kind_stream, "reading cue sheet ", shown_sheet(name));
     }
     if (text.size() > longest_sheet) {
-        errno = 0;
-        error_exit(kind_usage, "cue sheet too large (more than 1 MiB): ", shown_sheet(name));
+        content_error("cue sheet too large (more than 1 MiB): ", shown_sheet(name));
     }
     return text;
 }
@@ -116,8 +116,11 @@ std::string input_head(const char* infile)
 
 void load_cue_sheet(settings_record& s, layout_state& l)
 {
-    if (s.cuesheet == nullptr)
+    if (s.cuesheet == nullptr) {
+        if (s.cuecharset != nullptr)
+            error_exit(kind_usage, "--cuecharset is for the sheet of --cuesheet", nullptr);
         return;
+    }
     if (s.ncuts != 0)
         error_exit(kind_usage, "--cuesheet and --cut can not be used together", nullptr);
     if (s.gaps == gap_mode::middle)
@@ -125,7 +128,15 @@ void load_cue_sheet(settings_record& s, layout_state& l)
     if (sheet_on_stdin(s.cuesheet) && s.stdin_named)
         error_exit(kind_usage, "--cuesheet - reads the sheet from standard input: the input can not be - too",
                    nullptr);
-    cue_parse_result parsed = parse_cue_sheet(read_sheet(s.cuesheet));
+    // An empty name would be the locale's character set: not what was asked.
+    if (s.cuecharset != nullptr && (s.cuecharset[0] == '\0' || !charset_known(s.cuecharset)))
+        error_exit(kind_usage, "--cuecharset: the C library knows no character set ", s.cuecharset);
+    const sheet_text text = decode_sheet(read_sheet(s.cuesheet), s.cuecharset);
+    if (!text.ok)
+        sheet_fault(s.cuesheet, text.error.line, text.error.text);
+    if (text.read_as_cp1252)
+        msg("Cue sheet is not UTF-8: read as Windows-1252 (--cuecharset names another)\n");
+    cue_parse_result parsed = parse_cue_sheet(text.text);
     if (!parsed.ok)
         sheet_fault(s.cuesheet, parsed.error.line, parsed.error.text);
     l.from_sheet = true;

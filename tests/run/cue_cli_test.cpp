@@ -260,7 +260,7 @@ TEST(CueSheetCli, SheetFromStandardInput)
     const std::pair<std::vector<std::string>, std::string> refusals[] = {
         {{"--cuesheet", "-", "-w", "u", "-"},
          "--cuesheet - reads the sheet from standard input: the input can not be - too\n" + hint},
-        {{"--cuesheet", "-", "-w", "u"}, "cue sheet (stdin) line 3: malformed time 1:2 (MM:SS:FF)\n" + hint},
+        {{"--cuesheet", "-", "-w", "u"}, "cue sheet (stdin) line 3: malformed time 1:2 (MM:SS:FF)\n"},
     };
     for (const auto& [args, error] : refusals) {
         SCOPED_TRACE(error);
@@ -314,6 +314,7 @@ struct refusal_row {
     std::vector<std::string> args;
     int status;
     std::string line;  // the error line, without the usage hint
+    bool hint = true;  // the usage hint follows a status 2 about the command line
 };
 
 TEST(CueSheetCli, RefusalsComeBeforeAnyOutput)
@@ -332,42 +333,42 @@ TEST(CueSheetCli, RefusalsComeBeforeAnyOutput)
         {"--gaps of another value", good, base + std::vector<std::string>{"--gaps", "centre"}, 2,
          "tracksaw: error: --gaps takes append, prepend or middle, not centre"},
         {"frame 75", lines({"FILE \"image.wav\" WAVE", "TRACK 01 AUDIO", "INDEX 01 00:00:75"}), base, 2,
-         "tracksaw: error: cue sheet x.cue line 3: frames of 00:00:75 not below 75"},
+         "tracksaw: error: cue sheet x.cue line 3: frames of 00:00:75 not below 75", false},
         {"seconds 60", lines({"FILE \"image.wav\" WAVE", "TRACK 01 AUDIO", "INDEX 01 00:60:00"}), base, 2,
-         "tracksaw: error: cue sheet x.cue line 3: seconds of 00:60:00 not below 60"},
+         "tracksaw: error: cue sheet x.cue line 3: seconds of 00:60:00 not below 60", false},
         {"index numbers skip", lines({"FILE \"image.wav\" WAVE", "TRACK 01 AUDIO", "INDEX 01 00:00:00", "INDEX 03 00:01:00"}),
-         base, 2, "tracksaw: error: cue sheet x.cue line 4: index 03 after index 01 (numbers go up by one)"},
+         base, 2, "tracksaw: error: cue sheet x.cue line 4: index 03 after index 01 (numbers go up by one)", false},
         {"times go back",
          lines({"FILE \"image.wav\" WAVE", "TRACK 01 AUDIO", "INDEX 01 00:01:00", "TRACK 02 AUDIO", "INDEX 01 00:00:50"}),
-         base, 2, "tracksaw: error: cue sheet x.cue line 5: index time 00:00:50 not after the one before (00:01:00)"},
+         base, 2, "tracksaw: error: cue sheet x.cue line 5: index time 00:00:50 not after the one before (00:01:00)", false},
         {"no INDEX 01", lines({"FILE \"image.wav\" WAVE", "TRACK 01 AUDIO", "INDEX 00 00:00:00", "TRACK 02 AUDIO",
                                "INDEX 01 00:01:00"}),
-         base, 2, "tracksaw: error: cue sheet x.cue line 2: track 01 has no INDEX 01"},
+         base, 2, "tracksaw: error: cue sheet x.cue line 2: track 01 has no INDEX 01", false},
         {"track numbers fall", lines({"FILE \"image.wav\" WAVE", "TRACK 02 AUDIO", "INDEX 01 00:00:00", "TRACK 01 AUDIO",
                                       "INDEX 01 00:01:00"}),
-         base, 2, "tracksaw: error: cue sheet x.cue line 4: track 01 after track 02 (numbers must increase)"},
+         base, 2, "tracksaw: error: cue sheet x.cue line 4: track 01 after track 02 (numbers must increase)", false},
         {"track 100", lines({"FILE \"image.wav\" WAVE", "TRACK 100 AUDIO", "INDEX 01 00:00:00"}), base, 2,
-         "tracksaw: error: cue sheet x.cue line 2: track number 100 not from 1 to 99"},
+         "tracksaw: error: cue sheet x.cue line 2: track number 100 not from 1 to 99", false},
         {"data track", lines({"FILE \"image.wav\" WAVE", "TRACK 01 MODE1/2352", "INDEX 01 00:00:00"}), base, 2,
-         "tracksaw: error: cue sheet x.cue line 2: track 01 is MODE1/2352, not AUDIO"},
+         "tracksaw: error: cue sheet x.cue line 2: track 01 is MODE1/2352, not AUDIO", false},
         {"second FILE", good + lines({"FILE \"other.wav\" WAVE", "TRACK 02 AUDIO", "INDEX 01 00:01:00"}), base, 2,
-         "tracksaw: error: cue sheet x.cue line 4: more than one FILE (only one image is read)"},
+         "tracksaw: error: cue sheet x.cue line 4: more than one FILE (only one image is read)", false},
         {"AIFF", lines({"FILE \"image.aiff\" AIFF", "TRACK 01 AUDIO", "INDEX 01 00:00:00"}), base, 2,
-         "tracksaw: error: cue sheet x.cue line 1: file type AIFF not read (WAVE, BINARY or MOTOROLA)"},
+         "tracksaw: error: cue sheet x.cue line 1: file type AIFF not read (WAVE, BINARY or MOTOROLA)", false},
         {"MP3", lines({"FILE \"image.mp3\" MP3", "TRACK 01 AUDIO", "INDEX 01 00:00:00"}), base, 2,
-         "tracksaw: error: cue sheet x.cue line 1: file type MP3 not read (WAVE, BINARY or MOTOROLA)"},
+         "tracksaw: error: cue sheet x.cue line 1: file type MP3 not read (WAVE, BINARY or MOTOROLA)", false},
         {"index past the end of the image",
          lines({"FILE \"image.wav\" WAVE", "TRACK 01 AUDIO", "INDEX 01 00:00:00", "TRACK 02 AUDIO", "INDEX 01 00:02:50"}),
-         base, 2, "tracksaw: error: cue sheet x.cue line 5: index 01 at 00:02:50 not before the end of the input (00:02:50)"},
+         base, 2, "tracksaw: error: cue sheet x.cue line 5: index 01 at 00:02:50 not before the end of the input (00:02:50)", false},
         {"WAVE that is not a wav file", lines({"FILE \"image.flac\" WAVE", "TRACK 01 AUDIO", "INDEX 01 00:00:00"}), base, 2,
-         "tracksaw: error: cue sheet x.cue line 1: FILE image.flac is WAVE but not a wav file (RIFF, RF64 or BW64)"},
+         "tracksaw: error: cue sheet x.cue line 1: FILE image.flac is WAVE but not a wav file (RIFF, RF64 or BW64)", false},
         // The system would open the name cut at the NUL: image.wav.
         {"a NUL in the FILE name",
          lines({"REM", "FILE \"image.wav" + std::string(1, '\0') + "x\" WAVE", "TRACK 01 AUDIO", "INDEX 01 00:00:00"}),
-         base, 2, "tracksaw: error: cue sheet x.cue line 2: FILE name holds a NUL byte"},
+         base, 2, "tracksaw: error: cue sheet x.cue line 2: FILE name holds a NUL byte", false},
         {"text after an INDEX time",
          lines({"FILE \"image.wav\" WAVE", "TRACK 01 AUDIO", "INDEX 01 00:00:00 00:01:00"}), base, 2,
-         "tracksaw: error: cue sheet x.cue line 3: text after the index time: 00:01:00"},
+         "tracksaw: error: cue sheet x.cue line 3: text after the index time: 00:01:00", false},
     };
     for (const refusal_row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -379,7 +380,7 @@ TEST(CueSheetCli, RefusalsComeBeforeAnyOutput)
         const std::vector<std::string> before = folder_files(dir.path());
         const cli_result r = run_cli(row.args, {.cwd = dir.path()});
         EXPECT_EQ(r.status, row.status);
-        EXPECT_EQ(own_error_lines(r.err), row.line + "\n" + (row.status == 2 ? hint : ""));
+        EXPECT_EQ(own_error_lines(r.err), row.line + "\n" + (row.status == 2 && row.hint ? hint : ""));
         EXPECT_EQ(folder_files(dir.path()), before);
         EXPECT_EQ(r.out, "");
     }
