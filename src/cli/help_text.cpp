@@ -158,6 +158,11 @@ const char* const manual_format =
     "              a second FILE line or an index past the end of an\n"
     "              input whose size is known, is reported with its\n"
     "              line before anything is written. Not with --cut.\n"
+    "              FILE - reads the sheet from standard input; its\n"
+    "              image is then found from the working folder. From\n"
+    "              a pipe, tracks that start after the end of the\n"
+    "              input end the run with an error after the last\n"
+    "              track.\n"
     "\n"
     "              The sheet is read as UTF-8 or, after a byte-order\n"
     "              mark, as UTF-16 in either byte order, or in the\n"
@@ -950,6 +955,13 @@ void print_banner()
     msg(banner_format, version_text, "GNU getopt()");
 }
 
+// A text that did not reach its reader is a write error, not status 1.
+[[noreturn]] void shown()
+{
+    check_messages();
+    error_exit(kind_info, nullptr, nullptr);
+}
+
 }  // namespace
 
 void show_usage()
@@ -957,17 +969,17 @@ void show_usage()
     print_banner();
     msg("%s", option_list_text);
     print_settings();
-    error_exit(kind_info, nullptr, nullptr);
+    shown();
 }
 
 void show_help()
 {
     msg(manual_format, manual_rate, manual_sector_bytes, manual_sectors_per_second);
-    error_exit(kind_info, nullptr, nullptr);
+    shown();
 }
 
 void show_version()
 {
     print_banner();
-    error_exit(kind_info, nullptr, nullptr);
+    shown();
 }

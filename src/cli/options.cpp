@@ -143,7 +143,9 @@ void read_tracks(const char* arg)
 {
     long value = 0;
     int end = 0;
-    if (std::sscanf(arg, "%li %n", &value, &end) != 1 || arg[end] != '\0' || value < 1)
+    // Scanning saturates a number beyond a long: that one is refused too.
+    errno = 0;
+    if (std::sscanf(arg, "%li %n", &value, &end) != 1 || arg[end] != '\0' || value < 1 || errno == ERANGE)
         error_exit(kind_usage, "--tracks takes a number of tracks, 1 or more, not ", arg);
     settings.tracks = value;
 }
