@@ -53,7 +53,7 @@ const char* const option_list_text =
     " -w, --outfile NAME  output name, the track number appended; default stdout\n"
     " --cut VAL ...     all remaining arguments are cut numbers\n"
     " --silencecuts     write cut numbers that cut out the silent intervals\n"
-    " --silencethresh   silence threshold, default 10; auto: found from the input\n"
+    " --silencethresh   threshold: default 10, -48dB, or auto (found from the input)\n"
     " --silencedelay    silence detection delay, default 30C\n"
     " --silenceinfo     like --silencecuts, but show silent and sounding parts\n"
     " --verbose         more output\n"
@@ -68,6 +68,7 @@ const char* const option_list_text =
     " --noclobber       refuse to overwrite any file\n"
     " --silencetracks   write the cut numbers of one track per stretch of sound\n"
     " --mintrack LEN    shortest track of --silencetracks, default 4s; 0: none\n"
+    " --minsound LEN    a shorter sound between gaps is gap, default 0.5s; 0: none\n"
     " --tracks N        --silencetracks cuts exactly N tracks at the longest gaps\n"
     " --silenceplot FILE  write the silence analysis as an SVG picture\n"
     " --                stop option scanning; the rest are file names or cut numbers\n"
@@ -159,7 +160,11 @@ const char* const manual_format =
     "              track that is not AUDIO, a second FILE line or an\n"
     "              index past the end of an input whose size is known,\n"
     "              is reported with its line before anything is\n"
-    "              written. Not with --cut.\n"
+    "              written. Not with --cut. FILE - reads the sheet\n"
+    "              from standard input; its image is then found from\n"
+    "              the working folder. From a pipe, tracks that start\n"
+    "              after the end of the input end the run with an\n"
+    "              error after the last track.\n"
     "\n"
     "              The sheet is read as UTF-8 or, after a byte-order\n"
     "              mark, as UTF-16 in either byte order, or in the\n"
@@ -281,6 +286,21 @@ const char* const manual_format =
     "              or hexadecimal with 0x, and must lie within -32768\n"
     "              to 32767. A negative NUM is accepted with a\n"
     "              warning. Integer scaling is faster than --fscale.\n"
+    "\n"
+    "       --minsound LEN\n"
+    "              The shortest sound that --silencetracks takes for\n"
+    "              part of a song, by default 0.5s (38 sectors); 0\n"
+    "              takes every sound. A sounding interval whose sound,\n"
+    "              from its first sound sector to its last, is\n"
+    "              shorter becomes part of the gap it lies in (at the\n"
+    "              ends of the input, the silence before the first\n"
+    "              sound and after the last counts as a gap): a thump,\n"
+    "              a click or a cough makes no track and moves no cut.\n"
+    "              The plot and the sheets of the image show the\n"
+    "              intervals that remain; the text of --silencecuts\n"
+    "              and --silenceinfo keeps them all. LEN is a\n"
+    "              duration; a negative one is refused, and so is\n"
+    "              --minsound without --silencetracks.\n"
     "\n"
     "       --mintrack LEN\n"
     "              The shortest track --silencetracks makes, by\n"
@@ -433,16 +453,24 @@ const char* const manual_format =
     "              computed: only sectors whose samples are all 0 are\n"
     "              silent, and --verbose shows no values.\n"
     "\n"
+    "              VAL may also be a level: a decimal number and dB,\n"
+    "              in any case, such as -48dB. It stands for the\n"
+    "              value round(32768 * 10^(VAL/20)), 130 for -48dB,\n"
+    "              where 0dB is 32768, the value of a full-scale\n"
+    "              square wave. A level above 0 dB is refused. The\n"
+    "              settings report shows the value and the level.\n"
+    "\n"
     "              VAL auto finds the threshold from the input, in\n"
     "              every silence mode: the silence value of every\n"
     "              sector is kept (2 bytes a sector, 720 KB for 80\n"
     "              minutes), the threshold is put just above the noise\n"
     "              floor that the gaps show (1 when they hold digital\n"
     "              zero alone), the message Silence threshold: auto ->\n"
-    "              N names it, and the intervals are then found as\n"
-    "              with --silencethresh N. The text of --silencecuts\n"
-    "              and --silenceinfo therefore comes when the whole\n"
-    "              input is read. auto is refused with --cut.\n"
+    "              N (L dB) names it and its level, and the intervals\n"
+    "              are then found as with --silencethresh N. The text\n"
+    "              of --silencecuts and --silenceinfo therefore comes\n"
+    "              when the whole input is read. auto is refused with\n"
+    "              --cut.\n"
     "\n"
     "       --silencetracks\n"
     "              Write one line of cut numbers that, fed back to\n"
@@ -500,11 +528,12 @@ const char* const manual_format =
     "              While the threshold gives too few, it is raised by\n"
     "              a quarter, at least by 1, until enough are found or\n"
     "              it passes the largest silence value of the input;\n"
-    "              the message Silence threshold: raised to T for N\n"
-    "              tracks shows where it ended. When no threshold\n"
-    "              gives enough, the run ends with status 2 and found\n"
-    "              G gaps, too few for N tracks, and no cut numbers\n"
-    "              are written. Refused without --silencetracks.\n"
+    "              the message Silence threshold: raised to T (L dB)\n"
+    "              for N tracks shows where it ended. When no\n"
+    "              threshold gives enough, the run ends with status 2\n"
+    "              and found G gaps, too few for N tracks, and no cut\n"
+    "              numbers are written. Refused without\n"
+    "              --silencetracks.\n"
     "\n"
     "       -h, -u, --usage\n"
     "              Show the usage: the banner, the option list and the\n"
@@ -941,6 +970,13 @@ void print_banner()
     msg(banner_format, version_text, "GNU getopt()");
 }
 
+// A text that did not reach its reader is a write error, not status 1.
+[[noreturn]] void shown()
+{
+    check_messages();
+    error_exit(kind_info, nullptr, nullptr);
+}
+
 }  // namespace
 
 void show_usage()
@@ -948,17 +984,17 @@ void show_usage()
     print_banner();
     msg("%s", option_list_text);
     print_settings();
-    error_exit(kind_info, nullptr, nullptr);
+    shown();
 }
 
 void show_help()
 {
     msg(manual_format, manual_rate, manual_sector_bytes, manual_sectors_per_second);
-    error_exit(kind_info, nullptr, nullptr);
+    shown();
 }
 
 void show_version()
 {
     print_banner();
-    error_exit(kind_info, nullptr, nullptr);
+    shown();
 }

@@ -13,6 +13,7 @@
 #include "base/error.h"
 #include "base/sample_order.h"
 #include "base/settings.h"
+#include "cli/silence_settings.h"
 
 namespace {
 
@@ -47,6 +48,7 @@ enum option_code : int {
     opt_tracks = 27,
     opt_silenceplot = 28,
     opt_cuecharset = 29,
+    opt_minsound = 30,
 };
 
 const option long_options[] = {
@@ -101,6 +103,7 @@ const option long_options[] = {
     {"mintrack", required_argument, nullptr, opt_mintrack},
     {"tracks", required_argument, nullptr, opt_tracks},
     {"silenceplot", required_argument, nullptr, opt_silenceplot},
+    {"minsound", required_argument, nullptr, opt_minsound},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -140,16 +143,11 @@ void read_tracks(const char* arg)
 {
     long value = 0;
     int end = 0;
-    if (std::sscanf(arg, "%li %n", &value, &end) != 1 || arg[end] != '\0' || value < 1)
+    // Scanning saturates a number beyond a long: that one is refused too.
+    errno = 0;
+    if (std::sscanf(arg, "%li %n", &value, &end) != 1 || arg[end] != '\0' || value < 1 || errno == ERANGE)
         error_exit(kind_usage, "--tracks takes a number of tracks, 1 or more, not ", arg);
     settings.tracks = value;
-}
-
-void read_silencethresh(const char* arg)
-{
-    settings.silencethresh_auto = std::strcmp(arg, "auto") == 0 ? 1 : 0;
-    if (settings.silencethresh_auto == 0)
-        settings.silencethresh = parse_level(arg) / sector_bytes;
 }
 
 [[noreturn]] void parser_error(char** argv)
@@ -229,7 +227,7 @@ void act_on(int code, char** argv)
         settings.swapchannels = 1;
         break;
     case opt_silencethresh:
-        read_silencethresh(optarg);
+        read_silence_threshold(optarg);
         break;
     case opt_silencedelay:
         settings.silencedelay = parse_duration(optarg) / sector_bytes;
@@ -264,6 +262,10 @@ void act_on(int code, char** argv)
         break;
     case opt_tracks:
         read_tracks(optarg);
+        break;
+    case opt_minsound:
+        settings.minsound = parse_nonnegative_duration(optarg, negative_sound);
+        settings.minsound_given = 1;
         break;
     case opt_silenceplot:
         settings.silenceplot = optarg;
