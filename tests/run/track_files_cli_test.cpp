@@ -144,7 +144,7 @@ TEST(TrackFilesCli, RoundTripFromACueSheet)
         long from;
         long to;
     };
-    const std::vector<want_track> want = {{0, "00 .cdr", 0, 40},
+    const std::vector<want_track> want = {{0, "00.cdr", 0, 40},
                                           {1, "01 Intro_Theme.cdr", 40, msf(0, 6, 0)},
                                           {2, "02 Song.cdr", msf(0, 6, 0), msf(0, 12, 0)},
                                           {3, "03 Caf\xC3\xA9.cdr", msf(0, 12, 0), image}};
@@ -155,7 +155,7 @@ TEST(TrackFilesCli, RoundTripFromACueSheet)
             << t.file;
     EXPECT_EQ(read_file(dir.file("out.cue")),
               lines({"CATALOG 0724384260927", "TITLE \"Album\"", "PERFORMER \"The Band\"",
-                     "FILE \"00 .cdr\" MOTOROLA", "  TRACK 01 AUDIO", "    TITLE \"Intro/Theme\"",
+                     "FILE \"00.cdr\" MOTOROLA", "  TRACK 01 AUDIO", "    TITLE \"Intro/Theme\"",
                      "    ISRC GBAYE9900001", "    INDEX 00 00:00:00", "FILE \"01 Intro_Theme.cdr\" MOTOROLA",
                      "    INDEX 01 00:00:00", "FILE \"02 Song.cdr\" MOTOROLA", "  TRACK 02 AUDIO",
                      "    TITLE \"Song\"", "    FLAGS DCP", "    INDEX 01 00:00:00",
