@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <new>
@@ -31,11 +32,14 @@ struct flac_decoder::state {
     std::string prefix;
     std::size_t prefix_at = 0;
     bool seekable = false;
-    off_t base = 0;  // where the stream begins in the file
+    off_t base = 0;          // where the stream begins in the file
+    std::uint64_t pos = 0;   // bytes of the stream handed to libFLAC
     bool eof = false;
     // The input's end has been met since the last seek of ours; libFLAC's own
     // seeks back after an end inside a frame leave it set.
     bool end_met = false;
+    std::uint64_t frame_end = 0;        // where the last frame handed out ends
+    std::uint64_t max_frame_bytes = 0;  // the most a frame of this stream can take
 
     flac_metadata metadata;
     bool metadata_done = false;
@@ -53,6 +57,9 @@ struct flac_decoder::state {
     bool ended_short = false;
     flac_error error;
     flac_error pending;  // reported by libFLAC, ends the reads once what came before is out
+    // Reported once the input had ended: a cut inside a frame, unless a frame
+    // follows (libFLAC found its way back on a file).
+    flac_error cut;
 
     void fail(flac_fault fault, std::uint64_t sample, int system_error = 0)
     {
@@ -73,6 +80,7 @@ FLAC__StreamDecoderReadStatus read_callback(const FLAC__StreamDecoder*, FLAC__by
         const std::size_t n = std::min(*bytes, s.prefix.size() - s.prefix_at);
         std::memcpy(buffer, s.prefix.data() + s.prefix_at, n);
         s.prefix_at += n;
+        s.pos += n;
         *bytes = n;
         return FLAC__STREAM_DECODER_READ_STATUS_CONTINUE;
     }
@@ -80,6 +88,7 @@ FLAC__StreamDecoderReadStatus read_callback(const FLAC__StreamDecoder*, FLAC__by
         const ssize_t got = ::read(s.fd, buffer, *bytes);
         if (got > 0) {
             *bytes = static_cast<std::size_t>(got);
+            s.pos += static_cast<std::uint64_t>(got);
             return FLAC__STREAM_DECODER_READ_STATUS_CONTINUE;
         }
         if (got == 0) {
@@ -105,19 +114,15 @@ FLAC__StreamDecoderSeekStatus seek_callback(const FLAC__StreamDecoder*, FLAC__ui
         return FLAC__STREAM_DECODER_SEEK_STATUS_ERROR;
     // The file holds the prefix's bytes too.
     s.prefix_at = s.prefix.size();
+    s.pos = offset;
     s.eof = false;
     return FLAC__STREAM_DECODER_SEEK_STATUS_OK;
 }
 
+// A pipe has a position too: where the last frame ends tells a cut from damage.
 FLAC__StreamDecoderTellStatus tell_callback(const FLAC__StreamDecoder*, FLAC__uint64* offset, void* data)
 {
-    auto& s = *static_cast<state*>(data);
-    if (!s.seekable)
-        return FLAC__STREAM_DECODER_TELL_STATUS_UNSUPPORTED;
-    const off_t at = ::lseek(s.fd, 0, SEEK_CUR);
-    if (at < s.base)
-        return FLAC__STREAM_DECODER_TELL_STATUS_ERROR;
-    *offset = static_cast<FLAC__uint64>(at - s.base) - (s.prefix.size() - s.prefix_at);
+    *offset = static_cast<state*>(data)->pos;
     return FLAC__STREAM_DECODER_TELL_STATUS_OK;
 }
 
@@ -186,12 +191,14 @@ void put_frames(const state& s, const FLAC__int32* const channels[], unsigned fr
                        l.container_bits);
 }
 
-FLAC__StreamDecoderWriteStatus write_callback(const FLAC__StreamDecoder*, const FLAC__Frame* frame,
+FLAC__StreamDecoderWriteStatus write_callback(const FLAC__StreamDecoder* decoder, const FLAC__Frame* frame,
                                               const FLAC__int32* const channels[], void* data)
 {
     auto& s = *static_cast<state*>(data);
     if (s.pending.fault != flac_fault::none)
         s.fail(s.pending.fault, s.pending.sample);
+    if (s.cut.fault != flac_fault::none)
+        s.fail(s.cut.fault, s.cut.sample);
     if (s.error.fault != flac_fault::none)
         return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
     const FLAC__FrameHeader& h = frame->header;
@@ -219,6 +226,9 @@ FLAC__StreamDecoderWriteStatus write_callback(const FLAC__StreamDecoder*, const 
     put_frames(s, channels, frames, s.buffer.data() + s.end);
     s.end = need;
     s.decoded += frames;
+    FLAC__uint64 at = 0;
+    if (FLAC__stream_decoder_get_decode_position(decoder, &at))
+        s.frame_end = at;
     if (beyond) {
         s.fail(flac_fault::damaged, s.decoded);
         return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
@@ -244,6 +254,7 @@ void metadata_callback(const FLAC__StreamDecoder*, const FLAC__StreamMetadata* b
             std::memcpy(m.info.md5.data(), i.md5sum, m.info.md5.size());
             m.info.min_blocksize = i.min_blocksize;
             m.info.max_blocksize = i.max_blocksize;
+            m.info.max_framesize = i.max_framesize;
             s.have_info = true;
             break;
         }
@@ -292,14 +303,11 @@ void metadata_callback(const FLAC__StreamDecoder*, const FLAC__StreamMetadata* b
 void error_callback(const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus, void* data)
 {
     auto& s = *static_cast<state*>(data);
-    // The input ended inside a frame: a stream cut short, not damage.
-    if (s.end_met)
+    if (s.end_met) {
+        if (s.cut.fault == flac_fault::none)
+            s.cut = {flac_fault::damaged, s.decoded, 0};
         return;
-    // Bytes after the last sample (a tag some programs append) are no audio:
-    // the MD5 still checks what came before.
-    const std::uint64_t total = s.metadata.info.total_samples;
-    if (total != 0 && s.decoded >= total)
-        return;
+    }
     if (s.pending.fault == flac_fault::none)
         s.pending = {flac_fault::damaged, s.decoded, 0};
 }
@@ -308,6 +316,13 @@ void error_callback(const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus, 
 // reads are over.
 bool decode_more(state& s)
 {
+    // The audio is what STREAMINFO counts: what follows (a tag some programs
+    // append, say) is not looked at, from a file as from a pipe.
+    const std::uint64_t counted = s.metadata.info.total_samples;
+    if (counted != 0 && s.decoded >= counted) {
+        s.at_end = true;
+        return false;
+    }
     const bool going = FLAC__stream_decoder_process_single(s.decoder) != 0;
     const FLAC__StreamDecoderState now = FLAC__stream_decoder_get_state(s.decoder);
     if (now == FLAC__STREAM_DECODER_MEMORY_ALLOCATION_ERROR)
@@ -319,6 +334,13 @@ bool decode_more(state& s)
     if (s.error.fault != flac_fault::none)
         return false;
     if (now == FLAC__STREAM_DECODER_END_OF_STREAM) {
+        // More bytes left after the last frame than a frame takes: libFLAC
+        // lost its way in them, and no cut made them.
+        const std::uint64_t total = s.metadata.info.total_samples;
+        if ((total == 0 || s.decoded < total) && s.pos - s.frame_end > s.max_frame_bytes) {
+            s.fail(flac_fault::damaged, s.decoded);
+            return false;
+        }
         s.at_end = true;
         s.ended_short = s.metadata.info.total_samples != 0 && s.decoded < s.metadata.info.total_samples;
         return false;
@@ -341,6 +363,17 @@ bool whole_frames_of_info(const flac_stream_info& i)
 {
     return i.channels >= 1 && i.channels <= FLAC__MAX_CHANNELS && i.bits_per_sample >= FLAC__MIN_BITS_PER_SAMPLE &&
            i.bits_per_sample <= FLAC__MAX_BITS_PER_SAMPLE && i.sample_rate > 0;
+}
+
+// STREAMINFO's largest frame, else the largest its blocks could make stored
+// verbatim (a side channel takes a bit more a sample), with the most a
+// frame's header, subframe headers and footer take.
+std::uint64_t largest_frame(const flac_stream_info& i)
+{
+    if (i.max_framesize != 0)
+        return i.max_framesize;
+    const std::uint64_t block = i.max_blocksize != 0 ? i.max_blocksize : 65535;
+    return block * i.channels * (i.bits_per_sample + 1) / 8 + 16 + 2 * i.channels + 2;
 }
 
 }  // namespace
@@ -438,6 +471,10 @@ bool flac_decoder::open(int fd, std::string_view prefix)
     s.layout.sample_rate = i.sample_rate;
     s.layout.container_bits = container_for(i.bits_per_sample);
     s.layout.cd_audio = i.channels == 2 && i.sample_rate == 44100 && i.bits_per_sample == 16;
+    s.max_frame_bytes = largest_frame(i);
+    FLAC__uint64 audio_at = 0;
+    if (FLAC__stream_decoder_get_decode_position(s.decoder, &audio_at))
+        s.frame_end = audio_at;
     if (FLAC__stream_decoder_get_state(s.decoder) == FLAC__STREAM_DECODER_END_OF_STREAM) {
         s.at_end = true;
         s.ended_short = i.total_samples != 0;
@@ -481,6 +518,7 @@ bool flac_decoder::seek(std::uint64_t sample)
     s.ended_short = false;
     s.decoded = sample;
     s.end_met = false;
+    s.cut = {};
     const bool sought = FLAC__stream_decoder_seek_absolute(s.decoder, sample) != 0;
     if (sought && s.error.fault == flac_fault::none && s.pending.fault == flac_fault::none)
         return true;
@@ -490,9 +528,11 @@ bool flac_decoder::seek(std::uint64_t sample)
     // start up to the sample: slower, but the same samples.
     s.error = {};
     s.pending = {};
+    s.cut = {};
     s.begin = s.end = 0;
     s.decoded = 0;
     s.end_met = false;
+    s.cut = {};
     if (!FLAC__stream_decoder_reset(s.decoder) || !FLAC__stream_decoder_process_until_end_of_metadata(s.decoder)) {
         s.fail(flac_fault::damaged, 0);
         return false;

@@ -18,6 +18,8 @@ struct flac_stream_info {
     std::array<unsigned char, 16> md5{};
     unsigned min_blocksize = 0;
     unsigned max_blocksize = 0;
+    /// Bytes of the largest frame; 0 where not known.
+    unsigned max_framesize = 0;
 };
 
 /// A CUESHEET block's index point: an offset in samples from its track's start.

@@ -350,6 +350,8 @@ TEST(FlacDecoder, StopsWhereTheStreamIsDamagedOrCut)
         {"a byte of frame 0", flipped(middle(0)), 0, flac_fault::damaged, false},
         {"a byte of frame 2", flipped(middle(2)), 2 * 4096, flac_fault::damaged, false},
         {"frame 3's header", flipped(frames[3] + 2), 3 * 4096, flac_fault::damaged, false},
+        {"a byte put into frame 1", flac.substr(0, middle(1)) + "?" + flac.substr(middle(1)), 4096,
+         flac_fault::damaged, false},
         {"the last frame's CRC", flipped(flac.size() - 1), 4 * 4096, flac_fault::damaged, false},
         {"bytes after the last frame", flac + "TAG and more", 4 * 4096 + 1000, flac_fault::none, false},
         {"cut inside frame 1", flac.substr(0, middle(1)), 4096, flac_fault::none, true},
