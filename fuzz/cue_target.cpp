@@ -1,10 +1,13 @@
-// Fuzzes the cue sheet reader and the CD time forms. The bytes are a cue sheet;
+// Fuzzes the cue sheet reader and the CD time forms. The bytes are a cue sheet
+// (after a first byte that names its character set, when it is 1 to 8);
 // the reader gives a record or an error, never a crash. A record must hold what
 // the reader promises (tracks and index times ascending, INDEX 01 everywhere,
 // texts in UTF-8, cut plans ascending in every gap mode), and survive a round
 // trip: the cue sheet of its image, read back, has the same tracks and times;
 // the writers of track files take it. The bytes, up to a zero, and each of
 // their lines also go to the time parser, checked against a slow reference.
+
+#include <iconv.h>
 
 #include <algorithm>
 #include <climits>
@@ -21,6 +24,7 @@
 #include "layout/cue_sheet.h"
 #include "layout/cue_writer.h"
 #include "layout/red_book.h"
+#include "layout/sheet_text.h"
 #include "layout/text_encoding.h"
 #include "layout/toc_writer.h"
 #include "layout/track_names.h"
@@ -280,11 +284,70 @@ void check_track_files(std::string_view text, const cue_sheet& sheet)
     }
 }
 
+// What --cuecharset may name: a first byte of 1 to 8 picks one, and the
+// sheet follows it.
+constexpr const char* charsets[] = {"UTF-8", "CP1251", "SHIFT_JIS", "GBK", "ISO-8859-2", "UTF-16LE", "UTF-16",
+                                    "ISO-2022-JP"};
+
+std::string iconv_back(const std::string& utf8, const char* charset)
+{
+    const iconv_t cd = iconv_open(charset, "UTF-8");
+    if (cd == reinterpret_cast<iconv_t>(static_cast<std::intptr_t>(-1)))
+        fail("no converter back to %s", charset);
+    std::string in = utf8;
+    char* in_at = in.data();
+    std::size_t in_left = in.size();
+    std::string out(in.size() * 4 + 16, '\0');
+    char* out_at = out.data();
+    std::size_t out_left = out.size();
+    if (iconv(cd, &in_at, &in_left, &out_at, &out_left) == static_cast<std::size_t>(-1))
+        fail("the text read as %s does not convert back", charset);
+    iconv_close(cd);
+    out.resize(out.size() - out_left);
+    return out;
+}
+
+// The text decoded is UTF-8; where the mapping is one to one it converts
+// back to the very bytes read, and UTF-8 stays as it is.
+bool check_decoding(const std::string& bytes, const char* charset, sheet_text& decoded)
+{
+    decoded = decode_sheet(bytes, charset);
+    if (!decoded.ok) {
+        if (decoded.error.line < 1 || decoded.error.text.empty())
+            fail("a decoding fault on line %d: \"%s\"", decoded.error.line, decoded.error.text.c_str());
+        if (charset == nullptr && bytes.compare(0, 2, "\xFF\xFE") != 0 && bytes.compare(0, 2, "\xFE\xFF") != 0)
+            fail("a sheet of no character set and no UTF-16 mark is refused");
+        return false;
+    }
+    if (!is_utf8(decoded.text))
+        fail("decoded text not in UTF-8");
+    std::string_view body = bytes;
+    const char* back = charset;
+    if (body.substr(0, 3) == "\xEF\xBB\xBF") {
+        body.remove_prefix(3);
+        back = nullptr;
+    } else if (body.substr(0, 2) == "\xFF\xFE" || body.substr(0, 2) == "\xFE\xFF") {
+        back = body[0] == '\xFF' ? "UTF-16LE" : "UTF-16BE";
+        body.remove_prefix(2);
+    }
+    if (back == nullptr || std::string_view(back) == "UTF-8") {
+        if (is_utf8(body) && (decoded.text != body || decoded.read_as_cp1252))
+            fail("UTF-8 does not pass unchanged");
+        if (!is_utf8(body) && !decoded.read_as_cp1252 && back == nullptr)
+            fail("bytes that are not UTF-8 give no warning");
+    } else if (std::string_view(back) != "SHIFT_JIS" && std::string_view(back) != "GBK" &&
+               std::string_view(back) != "UTF-16" && std::string_view(back) != "ISO-2022-JP") {
+        if (iconv_back(decoded.text, back) != body)
+            fail("the text read as %s is not the bytes of the sheet", back);
+    }
+    return true;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    std::string bytes(reinterpret_cast<const char*>(data), size);
     check_time(bytes.c_str());
     for (std::size_t at = 0; at <= bytes.size();) {
         const std::size_t end = std::min(bytes.find('\n', at), bytes.size());
@@ -292,15 +355,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         at = end + 1;
     }
 
-    const cue_parse_result r = parse_cue_sheet(bytes);
+    const char* charset = nullptr;
+    const std::size_t pick = bytes.empty() ? 0 : static_cast<unsigned char>(bytes[0]);
+    if (pick >= 1 && pick <= sizeof charsets / sizeof charsets[0]) {
+        charset = charsets[pick - 1];
+        bytes.erase(0, 1);
+    }
+    sheet_text decoded;
+    if (!check_decoding(bytes, charset, decoded))
+        return 0;
+    const std::string& text = decoded.text;
+    const cue_parse_result r = parse_cue_sheet(text);
     if (!r.ok) {
-        const int lines = std::max(line_count(bytes), 1);
+        const int lines = std::max(line_count(text), 1);
         if (r.error.text.empty() || r.error.line < 1 || r.error.line > lines)
             fail("error on line %d of %d: \"%s\"", r.error.line, lines, r.error.text.c_str());
         return 0;
     }
-    check_sheet(bytes, r.sheet);
+    check_sheet(text, r.sheet);
     check_round_trip(r.sheet);
-    check_track_files(bytes, r.sheet);
+    check_track_files(text, r.sheet);
     return 0;
 }

@@ -7,7 +7,9 @@
 
 #include "base/run_state.h"
 
-void error_exit(int kind, const char* text, const char* detail)
+namespace {
+
+[[noreturn]] void print_and_unwind(int kind, const char* text, const char* detail, bool hint)
 {
     const int err = errno;
     if (text != nullptr)
@@ -16,10 +18,22 @@ void error_exit(int kind, const char* text, const char* detail)
         std::fprintf(stderr, " (%s)", std::strerror(err));
     if (text != nullptr || kind == kind_stream)
         std::fputc('\n', stderr);
-    if (kind == kind_usage)
+    if (hint)
         std::fputs("Use -h or -u or --usage for usage, or --help for more help\n", stderr);
     std::fflush(stderr);
     throw fatal_exit{kind};
+}
+
+}  // namespace
+
+void error_exit(int kind, const char* text, const char* detail)
+{
+    print_and_unwind(kind, text, detail, kind == kind_usage);
+}
+
+void content_error(const char* text, const char* detail)
+{
+    print_and_unwind(kind_usage, text, detail, false);
 }
 
 void msg(const char* format, ...)

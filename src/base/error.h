@@ -19,6 +19,11 @@ enum exit_kind : int {
 /// unwinds to the entry point. Either text may be null.
 [[noreturn]] void error_exit(int kind, const char* text, const char* detail);
 
+/// Kind 2 for a fault in what a file holds (a line of a cue sheet, gaps too
+/// few for the tracks asked), not in the command line: without the usage
+/// hint, which would only mislead.
+[[noreturn]] void content_error(const char* text, const char* detail);
+
 /// One formatted message line (or part of one) on the message stream.
 [[gnu::format(printf, 1, 2)]] void msg(const char* format, ...);
 

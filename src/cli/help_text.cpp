@@ -53,13 +53,14 @@ const char* const option_list_text =
     " -w, --outfile NAME  output name, the track number appended; default stdout\n"
     " --cut VAL ...     all remaining arguments are cut numbers\n"
     " --silencecuts     write cut numbers that cut out the silent intervals\n"
-    " --silencethresh   silence threshold, default 10; auto: found from the input\n"
+    " --silencethresh   threshold: default 10, -48dB, or auto (found from the input)\n"
     " --silencedelay    silence detection delay, default 30C\n"
     " --silenceinfo     like --silencecuts, but show silent and sounding parts\n"
     " --verbose         more output\n"
     " --quiet           suppress progress output\n"
     " --noconvert       take the data of a wav input as CD audio as it stands\n"
     " --cuesheet FILE   cut at the tracks of a cue sheet\n"
+    " --cuecharset NAME  the character set of a cue sheet without a byte-order mark\n"
     " --gaps MODE       cut in a gap at: append (default), prepend, middle\n"
     " --writecue FILE   also write a cue sheet of the tracks or the input image\n"
     " --writetoc FILE   also write a cdrdao TOC of the tracks or the input image\n"
@@ -124,6 +125,15 @@ const char* const manual_format =
     "       frames); 75 sectors make one second.\n"
     "\n"
     "OPTIONS\n"
+    "       --cuecharset NAME\n"
+    "              Read the cue sheet of --cuesheet in the character\n"
+    "              set NAME, any that the C library's iconv knows\n"
+    "              (CP1251, SHIFT_JIS, GBK, ISO-8859-2 ...). A sheet\n"
+    "              that begins with a byte-order mark is read as the\n"
+    "              mark says whatever NAME is. An unknown NAME, and\n"
+    "              bytes of the sheet that are not text in NAME, are\n"
+    "              refused with status 2.\n"
+    "\n"
     "       --cuesheet FILE\n"
     "              Cut the input at the tracks of the cue sheet FILE\n"
     "              instead of at cut numbers. The sheet names one\n"
@@ -147,6 +157,18 @@ const char* const manual_format =
     "              a second FILE line or an index past the end of an\n"
     "              input whose size is known, is reported with its\n"
     "              line before anything is written. Not with --cut.\n"
+    "              FILE - reads the sheet from standard input; its\n"
+    "              image is then found from the working folder. From\n"
+    "              a pipe, tracks that start after the end of the\n"
+    "              input end the run with an error after the last\n"
+    "              track.\n"
+    "\n"
+    "              The sheet is read as UTF-8 or, after a byte-order\n"
+    "              mark, as UTF-16 in either byte order, or in the\n"
+    "              character set --cuecharset names. A line that is\n"
+    "              not UTF-8 is read as Windows-1252, and the warning\n"
+    "              Cue sheet is not UTF-8 says so once. Sheets that\n"
+    "              are written are UTF-8.\n"
     "\n"
     "       --cut\n"
     "              All remaining arguments are cut numbers, whatever\n"
@@ -290,7 +312,9 @@ const char* const manual_format =
     "              can write more than one track. The template counts\n"
     "              as an output name: messages go to standard output\n"
     "              and more than one track may be cut. It is refused\n"
-    "              together with an output name.\n"
+    "              together with an output name, and when it ends in\n"
+    "              .wav, .cdr or .raw but the output is another format\n"
+    "              (a template ending in .wav needs --towav).\n"
     "\n"
     "       --noclobber\n"
     "              Overwrite no file. Before anything is opened,\n"
@@ -411,16 +435,24 @@ const char* const manual_format =
     "              computed: only sectors whose samples are all 0 are\n"
     "              silent, and --verbose shows no values.\n"
     "\n"
+    "              VAL may also be a level: a decimal number and dB,\n"
+    "              in any case, such as -48dB. It stands for the\n"
+    "              value round(32768 * 10^(VAL/20)), 130 for -48dB,\n"
+    "              where 0dB is 32768, the value of a full-scale\n"
+    "              square wave. A level above 0 dB is refused. The\n"
+    "              settings report shows the value and the level.\n"
+    "\n"
     "              VAL auto finds the threshold from the input, in\n"
     "              every silence mode: the silence value of every\n"
     "              sector is kept (2 bytes a sector, 720 KB for 80\n"
     "              minutes), the threshold is put just above the noise\n"
     "              floor that the gaps show (1 when they hold digital\n"
     "              zero alone), the message Silence threshold: auto ->\n"
-    "              N names it, and the intervals are then found as\n"
-    "              with --silencethresh N. The text of --silencecuts\n"
-    "              and --silenceinfo therefore comes when the whole\n"
-    "              input is read. auto is refused with --cut.\n"
+    "              N (L dB) names it and its level, and the intervals\n"
+    "              are then found as with --silencethresh N. The text\n"
+    "              of --silencecuts and --silenceinfo therefore comes\n"
+    "              when the whole input is read. auto is refused with\n"
+    "              --cut.\n"
     "\n"
     "       --silencetracks\n"
     "              Write one line of cut numbers that, fed back to\n"
@@ -478,11 +510,12 @@ const char* const manual_format =
     "              While the threshold gives too few, it is raised by\n"
     "              a quarter, at least by 1, until enough are found or\n"
     "              it passes the largest silence value of the input;\n"
-    "              the message Silence threshold: raised to T for N\n"
-    "              tracks shows where it ended. When no threshold\n"
-    "              gives enough, the run ends with status 2 and found\n"
-    "              G gaps, too few for N tracks, and no cut numbers\n"
-    "              are written. Refused without --silencetracks.\n"
+    "              the message Silence threshold: raised to T (L dB)\n"
+    "              for N tracks shows where it ended. When no\n"
+    "              threshold gives enough, the run ends with status 2\n"
+    "              and found G gaps, too few for N tracks, and no cut\n"
+    "              numbers are written. Refused without\n"
+    "              --silencetracks.\n"
     "\n"
     "       -h, -u, --usage\n"
     "              Show the usage: the banner, the option list and the\n"
@@ -537,7 +570,9 @@ const char* const manual_format =
     "              files to FILE, as --writecue does a cue sheet:\n"
     "              CD_DA, then per track TRACK AUDIO and FILE \"name\"\n"
     "              0, with its ISRC, PREGAP and CD-TEXT (title and\n"
-    "              performer in ISO-8859-1, other characters as ?)\n"
+    "              performer in ISO-8859-1; typographic quotes,\n"
+    "              dashes and the ellipsis in their ASCII forms, other\n"
+    "              characters as ?)\n"
     "              from an input cue sheet. cdrdao takes a file whose\n"
     "              name ends in .wav as wav and any other as\n"
     "              big-endian samples, so little-endian raw tracks,\n"
@@ -856,7 +891,8 @@ const char* const manual_format =
     "EXIT STATUS\n"
     "           0  the conversion ran to its end\n"
     "           1  the usage, help or version was shown\n"
-    "           2  an error in the command line or the settings\n"
+    "           2  an error in the command line, the settings or a\n"
+    "              cue sheet\n"
     "           3  an error of a stream or file\n"
     "           4  memory exhausted\n"
     "           5  an internal error\n"
@@ -903,6 +939,13 @@ void print_banner()
     msg(banner_format, version_text, "GNU getopt()");
 }
 
+// A text that did not reach its reader is a write error, not status 1.
+[[noreturn]] void shown()
+{
+    check_messages();
+    error_exit(kind_info, nullptr, nullptr);
+}
+
 }  // namespace
 
 void show_usage()
@@ -910,17 +953,17 @@ void show_usage()
     print_banner();
     msg("%s", option_list_text);
     print_settings();
-    error_exit(kind_info, nullptr, nullptr);
+    shown();
 }
 
 void show_help()
 {
     msg(manual_format, manual_rate, manual_sector_bytes, manual_sectors_per_second);
-    error_exit(kind_info, nullptr, nullptr);
+    shown();
 }
 
 void show_version()
 {
     print_banner();
-    error_exit(kind_info, nullptr, nullptr);
+    shown();
 }

@@ -13,6 +13,7 @@
 #include "base/error.h"
 #include "base/sample_order.h"
 #include "base/settings.h"
+#include "cli/silence_settings.h"
 
 namespace {
 
@@ -46,6 +47,7 @@ enum option_code : int {
     opt_mintrack = 26,
     opt_tracks = 27,
     opt_silenceplot = 28,
+    opt_cuecharset = 29,
 };
 
 const option long_options[] = {
@@ -90,6 +92,7 @@ const option long_options[] = {
     {"verbose", no_argument, &settings.verbose, 1},
     {"noconvert", no_argument, &settings.noconvert, 1},
     {"cuesheet", required_argument, nullptr, opt_cuesheet},
+    {"cuecharset", required_argument, nullptr, opt_cuecharset},
     {"gaps", required_argument, nullptr, opt_gaps},
     {"writecue", required_argument, nullptr, opt_writecue},
     {"writetoc", required_argument, nullptr, opt_writetoc},
@@ -138,16 +141,11 @@ void read_tracks(const char* arg)
 {
     long value = 0;
     int end = 0;
-    if (std::sscanf(arg, "%li %n", &value, &end) != 1 || arg[end] != '\0' || value < 1)
+    // Scanning saturates a number beyond a long: that one is refused too.
+    errno = 0;
+    if (std::sscanf(arg, "%li %n", &value, &end) != 1 || arg[end] != '\0' || value < 1 || errno == ERANGE)
         error_exit(kind_usage, "--tracks takes a number of tracks, 1 or more, not ", arg);
     settings.tracks = value;
-}
-
-void read_silencethresh(const char* arg)
-{
-    settings.silencethresh_auto = std::strcmp(arg, "auto") == 0 ? 1 : 0;
-    if (settings.silencethresh_auto == 0)
-        settings.silencethresh = parse_level(arg) / sector_bytes;
 }
 
 [[noreturn]] void parser_error(char** argv)
@@ -227,7 +225,7 @@ void act_on(int code, char** argv)
         settings.swapchannels = 1;
         break;
     case opt_silencethresh:
-        read_silencethresh(optarg);
+        read_silence_threshold(optarg);
         break;
     case opt_silencedelay:
         settings.silencedelay = parse_duration(optarg) / sector_bytes;
@@ -240,6 +238,9 @@ void act_on(int code, char** argv)
         break;
     case opt_cuesheet:
         settings.cuesheet = optarg;
+        break;
+    case opt_cuecharset:
+        settings.cuecharset = optarg;
         break;
     case opt_gaps:
         read_gaps(optarg);

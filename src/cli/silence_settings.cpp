@@ -7,8 +7,10 @@
 #include <cstring>
 #include <string>
 
+#include "base/durations.h"
 #include "base/error.h"
 #include "base/settings.h"
+#include "silence/levels.h"
 
 namespace {
 
@@ -42,6 +44,27 @@ bool plot_is_input(const char* plot, const char* infile)
 }
 
 }  // namespace
+
+void read_silence_threshold(const char* arg)
+{
+    settings_record& s = settings;
+    s.silencethresh_auto = std::strcmp(arg, "auto") == 0 ? 1 : 0;
+    s.silencethresh_in_db = 0;
+    if (s.silencethresh_auto)
+        return;
+    const db_threshold level = read_db_threshold(arg);
+    if (!level.in_db) {
+        s.silencethresh = parse_level(arg) / sector_bytes;
+        return;
+    }
+    if (!level.well_formed)
+        error_exit(kind_usage, "number/unit syntax: ", arg);
+    if (level.db > 0)
+        error_exit(kind_usage, "silence threshold above 0 dB: ", arg);
+    s.silencethresh = level.value;
+    s.silencethresh_in_db = 1;
+    s.silencethresh_db = level.db;
+}
 
 void check_silence_settings()
 {

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+#include "base/settings.h"
+
 namespace {
 
 // A title must not reach into another folder or put controls into a name.
@@ -23,7 +25,42 @@ std::string name_safe(std::string_view text)
     return out;
 }
 
+struct named_format {
+    const char* extension;
+    int format;
+    const char* option;
+};
+
+// A player or tagger trusts the extension: a file named .wav must hold wav.
+constexpr named_format named_formats[] = {
+    {".wav", fmt_wav, "--towav"},
+    {".cdr", fmt_cdr, "--tocdr"},
+    {".raw", fmt_raw, "--toraw"},
+};
+
+bool ends_in(std::string_view name, std::string_view extension)
+{
+    if (name.size() < extension.size())
+        return false;
+    const std::string_view end = name.substr(name.size() - extension.size());
+    for (std::size_t i = 0; i < end.size(); ++i) {
+        const char c = end[i] >= 'A' && end[i] <= 'Z' ? static_cast<char>(end[i] - 'A' + 'a') : end[i];
+        if (c != extension[i])
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
+
+std::string check_name_format(std::string_view name_template, int outformat)
+{
+    for (const named_format& f : named_formats)
+        if (f.format != outformat && ends_in(name_template, f.extension))
+            return std::string("--name ends in ") + f.extension + " but the output is " + format_name(outformat) +
+                   ": add " + f.option;
+    return {};
+}
 
 std::string check_name_template(std::string_view name_template, bool many_tracks)
 {

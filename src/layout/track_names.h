@@ -10,6 +10,10 @@
 /// no %n when `many_tracks`, nothing at all), or empty.
 std::string check_name_template(std::string_view name_template, bool many_tracks);
 
+/// Why a template that ends in the extension of one output format (.wav,
+/// .cdr, .raw) cannot name tracks in `outformat` (a format code), or empty.
+std::string check_name_format(std::string_view name_template, int outformat);
+
 /// The name of track `number` (0 or more) by a checked template. A '/' or a
 /// control character of the title or performer becomes '_'.
 std::string track_file_name(std::string_view name_template, int number, std::string_view title,

@@ -39,6 +39,14 @@ const cue_track* sheet_track(const layout_state& l, int number)
     return nullptr;
 }
 
+// A sheet that names its performer once, for the disc, names it for every track.
+std::string track_performer(const layout_state& l, const cue_track* t)
+{
+    if (t != nullptr && !t->performer.empty())
+        return t->performer;
+    return l.from_sheet ? l.sheet.performer : std::string();
+}
+
 cue_file_type output_file_type(const settings_record& s)
 {
     if (s.outformat == fmt_wav)
@@ -231,7 +239,7 @@ std::string output_track_file(const settings_record& s, const layout_state& l, i
     const int number = output_track_number(l, index);
     if (s.name != nullptr) {
         const cue_track* t = sheet_track(l, number);
-        return track_file_name(s.name, number, t != nullptr ? t->title : "", t != nullptr ? t->performer : "");
+        return track_file_name(s.name, number, t != nullptr ? t->title : "", track_performer(l, t));
     }
     if (s.outfile == nullptr)
         return {};
@@ -254,6 +262,10 @@ void check_track_outputs(const settings_record& s, const layout_state& l)
         const std::string e = check_name_template(s.name, count > 1);
         if (!e.empty())
             error_exit(kind_usage, "--name: ", e.c_str());
+        // The text of a silence mode is no audio format.
+        const std::string f = s.silencecuts == 0 ? check_name_format(s.name, s.outformat) : std::string();
+        if (!f.empty())
+            error_exit(kind_usage, f.c_str(), nullptr);
     }
     const std::vector<std::pair<const sheet_kind*, const char*>> sheets = {{&cue_kind, s.writecue},
                                                                            {&toc_kind, s.writetoc}};

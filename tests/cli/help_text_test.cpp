@@ -46,13 +46,14 @@ const char* const expected_option_list =
     " -w, --outfile NAME  output name, the track number appended; default stdout\n"
     " --cut VAL ...     all remaining arguments are cut numbers\n"
     " --silencecuts     write cut numbers that cut out the silent intervals\n"
-    " --silencethresh   silence threshold, default 10; auto: found from the input\n"
+    " --silencethresh   threshold: default 10, -48dB, or auto (found from the input)\n"
     " --silencedelay    silence detection delay, default 30C\n"
     " --silenceinfo     like --silencecuts, but show silent and sounding parts\n"
     " --verbose         more output\n"
     " --quiet           suppress progress output\n"
     " --noconvert       take the data of a wav input as CD audio as it stands\n"
     " --cuesheet FILE   cut at the tracks of a cue sheet\n"
+    " --cuecharset NAME  the character set of a cue sheet without a byte-order mark\n"
     " --gaps MODE       cut in a gap at: append (default), prepend, middle\n"
     " --writecue FILE   also write a cue sheet of the tracks or the input image\n"
     " --writetoc FILE   also write a cdrdao TOC of the tracks or the input image\n"
@@ -129,7 +130,7 @@ TEST(HelpOptionList, FollowsTheLayout)
         "--noswapchannels", "--fadein LEN", "--fadeout LEN", "-r, --infile NAME",
         "-w, --outfile NAME", "--cut VAL ...", "--silencecuts", "--silencethresh",
         "--silencedelay", "--silenceinfo", "--verbose", "--quiet", "--noconvert", "--cuesheet FILE",
-        "--gaps MODE", "--writecue FILE", "--writetoc FILE", "--name TEMPLATE", "--noclobber",
+        "--cuecharset NAME", "--gaps MODE", "--writecue FILE", "--writetoc FILE", "--name TEMPLATE", "--noclobber",
         "--silencetracks", "--mintrack LEN", "--tracks N", "--silenceplot FILE", "--"};
 
     const std::string text = option_list_text;

@@ -218,6 +218,12 @@ TEST(ParseCueSheet, FaultsWithTheirLines)
         {"empty sheet", "", 1, "no FILE"},
         {"no track", "FILE x.wav WAVE\nREM\n", 2, "no TRACK"},
         {"crlf lines counted once", "FILE x.wav WAVE\r\nTRACK 01 AUDIO\r\nINDEX 01 00:00:75\r\n", 3, "frames"},
+        {"NUL in a quoted file name", "REM\nFILE \"x.wav" + std::string(1, '\0') + "y\" WAVE\n", 2, "NUL"},
+        {"NUL in a bare file name", "FILE x" + std::string(1, '\0') + ".wav WAVE\n", 1, "NUL"},
+        {"text after an index time", head + "TRACK 02 AUDIO\nINDEX 01 00:10:00 00:20:00\n", 5,
+         "text after the index time: 00:20:00"},
+        {"quoted text after an index time", head + "INDEX 02 00:10:00 \"x y\"\n", 4,
+         "text after the index time: \"x y\""},
     };
     for (const fault_row& row : rows) {
         SCOPED_TRACE(row.name);

@@ -9,6 +9,7 @@
 #include "cue_fixtures.h"
 #include "layout/red_book.h"
 #include "layout/sheet_names.h"
+#include "layout/sheet_text.h"
 #include "layout/text_encoding.h"
 #include "layout/track_names.h"
 #include "support/cli_run.h"
@@ -78,6 +79,43 @@ TEST(TextEncoding, Latin1OfUtf8)
     EXPECT_EQ(latin1_of_utf8("\xE2\x82\xAC \xF0\x9F\x8E\xB5 \xC4\x80"), "? ? ?");
     EXPECT_EQ(latin1_of_utf8("bad \xE9 \xC3"), "bad ? ?");
     EXPECT_EQ(latin1_of_utf8(std::string("a\0b", 3)), std::string("a\0b", 3));
+}
+
+TEST(SheetText, LongSheetsAndLineEndsInEveryEncoding)
+{
+    // Longer than the converter's blocks, a character across each boundary.
+    std::string utf8;
+    std::string utf16le = "\xFF\xFE";
+    std::string cp1251;
+    for (int i = 0; i < 3000; ++i) {
+        const char* end = i % 3 == 0 ? "\r\n" : i % 3 == 1 ? "\n" : "\r";
+        utf8 += std::string("REM \xD0\xAF") + end;
+        cp1251 += std::string("REM \xDF") + end;
+        for (const char c : std::string("REM "))
+            utf16le += std::string{c, '\0'};
+        utf16le += "\x2F\x04";
+        for (const char* c = end; *c != '\0'; ++c)
+            utf16le += std::string{*c, '\0'};
+    }
+    for (const auto& [bytes, charset] : {std::pair<std::string, const char*>{utf16le, nullptr},
+                                         std::pair<std::string, const char*>{cp1251, "CP1251"},
+                                         std::pair<std::string, const char*>{"\xEF\xBB\xBF" + utf8, "CP1251"}}) {
+        SCOPED_TRACE(bytes.size());
+        const sheet_text t = decode_sheet(bytes, charset);
+        ASSERT_TRUE(t.ok) << t.error.text;
+        EXPECT_EQ(t.text, utf8);
+        EXPECT_FALSE(t.read_as_cp1252);
+    }
+    // A fault's line counts CRLF, LF and a lone CR as one line end each.
+    const sheet_text bad = decode_sheet(cp1251 + "\x98", "CP1251");
+    EXPECT_FALSE(bad.ok);
+    EXPECT_EQ(bad.error.line, 3001);
+    EXPECT_EQ(bad.error.text, "bytes that are not CP1251 text");
+    const sheet_text mixed = decode_sheet("REM caf\xE9\nREM caf\xC3\xA9\n", nullptr);
+    EXPECT_EQ(mixed.text, "REM caf\xC3\xA9\nREM caf\xC3\xA9\n");
+    EXPECT_TRUE(mixed.read_as_cp1252);
+    EXPECT_TRUE(charset_known("SHIFT_JIS"));
+    EXPECT_FALSE(charset_known("NO-SUCH-SET"));
 }
 
 TEST(SheetFileName, RelativeBelowTheSheetsFolderElseAbsolute)

@@ -232,7 +232,12 @@ TEST(TocString, EscapesAsCdrdaoReadsThem)
         {std::string("nul\0x", 5), true, "\"nul\\000x\""},
         {"\x7F", true, "\"\\177\""},
         {"\xC3\xA9\xC3\xBF", true, "\"\\351\\377\""},           // é ÿ in ISO-8859-1
-        {"\xE2\x80\x9C" "x" "\xF0\x9F\x8E\xB5", true, "\"?x?\""},  // outside ISO-8859-1
+        {"\xE2\x82\xAC" "x" "\xF0\x9F\x8E\xB5", true, "\"?x?\""},  // outside ISO-8859-1
+        // Typographic quotes, dashes and the ellipsis in their ASCII forms.
+        {"\xE2\x80\x9CRock\xE2\x80\x9D \xE2\x80\x93 \xE2\x80\x98n\xE2\x80\x99 \xE2\x80\x94 Roll\xE2\x80\xA6", true,
+         "\"\\\"Rock\\\" - 'n' - Roll...\""},
+        {"\xE2\x80\x9E\xE2\x80\x9A\xE2\x80\x9B\xE2\x80\x9F\xE2\x80\xB9\xE2\x80\xBA\xE2\x80\x90\xE2\x80\x91\xE2\x80\x92\xE2\x80\x95\xE2\x88\x92", true,
+         "\"\\\"''\\\"<>-----\""},
         {"\xE9\xFF", true, "\"??\""},                             // not UTF-8
         {"caf\xC3\xA9.wav", false, "\"caf\\303\\251.wav\""},     // names keep their bytes
     };

@@ -195,10 +195,20 @@ TEST(TrackFilesCli, NameTemplates)
                                        track_stats(20 * sector, "song 02.cdr", true) + totals(30 * sector, true));
     EXPECT_EQ(read_file(dir.file("song 02.cdr")), cdr_of(30).substr(10 * sector));
 
-    // One track needs no %n.
-    const cli_result one = run_cli({"--incdr", "-r", "in.cdr", "--name", "whole.cdr"}, {.cwd = dir.path()});
+    // One track needs no %n; an extension that names the output format, or
+    // none, is taken in any case.
+    const cli_result one = run_cli({"--incdr", "-r", "in.cdr", "--name", "whole.CDR"}, {.cwd = dir.path()});
     ASSERT_EQ(one.status, 0) << one.err;
-    EXPECT_EQ(read_file(dir.file("whole.cdr")), cdr_of(30));
+    EXPECT_EQ(read_file(dir.file("whole.CDR")), cdr_of(30));
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--towav", "--name", "x.wav"}, {"--toraw", "--name", "x.raw"},
+          {"--name", "x.wav.bin"}, {"--silencecuts", "--name", "x.wav"}}) {
+        SCOPED_TRACE(args.back());
+        const cli_result named =
+            run_cli(std::vector<std::string>{"--incdr", "-r", "in.cdr"} + args, {.cwd = dir.path()});
+        EXPECT_EQ(named.status, 0) << named.err;
+        EXPECT_TRUE(file_exists(dir.file(args.back())));
+    }
 }
 
 struct refusal_row {
@@ -228,8 +238,12 @@ TEST(TrackFilesCli, RefusalsComeBeforeAnyOutput)
          "--writetoc: cdrdao reads raw tracks as big endian only (leave out -o)"},
         {"TOC of wav not named .wav", std::vector<std::string>{"--towav", "-w", "t", "--writetoc", "x.toc"} + cut,
          "--writetoc: cdrdao reads a wav file only under a name ending in .wav: t.01"},
-        {"TOC of raw named .wav", {"--name", "a.wav", "--writetoc", "x.toc"},
-         "--writetoc: cdrdao would read raw samples named .wav as a wav file: a.wav"},
+        {"cdr named .wav", {"--name", "a.wav", "--writetoc", "x.toc"},
+         "--name ends in .wav but the output is cdr: add --towav"},
+        {"wav named .cdr", std::vector<std::string>{"--towav", "--name", "%n.cdr"} + cut,
+         "--name ends in .cdr but the output is wav: add --tocdr"},
+        {"cdr named .RAW", {"--name", "a.RAW"}, "--name ends in .raw but the output is cdr: add --toraw"},
+        {"raw named .wav", {"--toraw", "-o", "--name", "a.Wav"}, "--name ends in .wav but the output is raw: add --towav"},
         {"a name a sheet cannot hold", {"--name", "a\"b", "--writecue", "x.cue"},
          "--writecue: a file name with a double quote or line break cannot be written: a\"b"},
         {"more than one track to standard output", cut, "can not cut more than 1 part to stdout"},

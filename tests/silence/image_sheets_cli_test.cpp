@@ -331,7 +331,7 @@ TEST(ImageSheetsCli, TooFewGapsAndNoclobberWriteNoSheet)
                                    {.cwd = dir.path()});
     EXPECT_EQ(few.status, 2);
     EXPECT_EQ(few.out, "");
-    EXPECT_EQ(own_error_lines(few.err), "tracksaw: error: found 1 gaps, too few for 3 tracks\n" + hint);
+    EXPECT_EQ(own_error_lines(few.err), "tracksaw: error: found 1 gaps, too few for 3 tracks\n");
     EXPECT_EQ(folder_files(dir.path()), std::vector<std::string>{"in.wav"});
 
     for (const char* existing : {"x.cue", "x.toc"}) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -180,9 +181,8 @@ TEST(SilenceTracksCli, TheThresholdFoundFromTheInputCutsOnceInEveryBuiltGap)
             const tracks_run t = silence_tracks(dir, {"--silencethresh", "auto", "--mintrack", "0", "--gaps", mode});
             expect_one_cut_in_each(t.cuts, a.built.gaps, a.built.sectors);
             const std::string messages = run_messages(t.result.err);
-            const std::size_t at = messages.find("Silence threshold: auto -> ");
-            ASSERT_NE(at, std::string::npos) << messages;
-            const unsigned chosen = static_cast<unsigned>(std::stoul(messages.substr(at + 27)));
+            const unsigned chosen = announced_threshold(messages);
+            ASSERT_GT(chosen, 0u) << messages;
             EXPECT_EQ(t.cuts, expected_cuts(dir, chosen, mode, a.built.sectors)) << "at threshold " << chosen;
             if (std::string(mode) == "middle") {
                 EXPECT_TRUE(cut_and_join(dir, t.cuts) == album_bytes_le(a.built));
@@ -220,7 +220,16 @@ TEST(SilenceTracksCli, AnExactTrackCountTakesTheLongestGaps)
         bool noisy = false;
         for (const sector_span& g : a.built.gaps)
             noisy = noisy || g.sound != gap_sound::digital_zero;
-        EXPECT_EQ(run_messages(t.result.err).find("Silence threshold: raised to ") != std::string::npos, noisy);
+        const std::string messages = run_messages(t.result.err);
+        std::smatch raised;
+        ASSERT_EQ(std::regex_search(messages, raised,
+                                    std::regex(R"(\nSilence threshold: raised to (\d+) \(([^)]*)\) for (\d+) tracks\n)")),
+                  noisy)
+            << messages;
+        if (noisy) {
+            EXPECT_EQ(raised[2], expected_level(static_cast<unsigned>(std::stoul(raised[1]))));
+            EXPECT_EQ(raised[3], std::to_string(a.layout.tracks.size()));
+        }
     }
 }
 
@@ -321,8 +330,7 @@ TEST(SilenceTracksCli, TooFewGapsForTheTracksAsked)
         EXPECT_EQ(r.status, 2);
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(own_error_lines(r.err),
-                  "tracksaw: error: found 1 gaps, too few for 3 tracks\n"
-                  "Use -h or -u or --usage for usage, or --help for more help\n");
+                  "tracksaw: error: found 1 gaps, too few for 3 tracks\n");
     }
     // No output file is left, but the plot that shows why.
     const scratch_dir dir;
@@ -372,6 +380,10 @@ TEST(SilenceTracksCli, RefusedCombinations)
         {{"-w", "x", "--silencetracks", "--cut", "0", "5"}, "can't use --silencetracks with --cut"},
         {{"--tracks", "3"}, "--tracks needs --silencetracks"},
         {{"--silencecuts", "--tracks", "3"}, "--tracks needs --silencetracks"},
+        {{"--silencetracks", "--tracks", "0"}, "--tracks takes a number of tracks, 1 or more, not 0"},
+        {{"--silencetracks", "--tracks", "3x"}, "--tracks takes a number of tracks, 1 or more, not 3x"},
+        {{"--silencetracks", "--tracks", "99999999999999999999"},
+         "--tracks takes a number of tracks, 1 or more, not 99999999999999999999"},
         {{"--silenceinfo", "--mintrack", "2s"}, "--mintrack needs --silencetracks"},
         {{"--mintrack", "0"}, "--mintrack needs --silencetracks"},
         {{"-w", "x", "--silencecuts", "--silencethresh", "auto", "--cut", "0", "5"},
