@@ -23,12 +23,6 @@
 
 namespace {
 
-#define NEED_FLAC_TOOLS()                                                                    \
-    do {                                                                                     \
-        if (!have_flac_tools())                                                              \
-            GTEST_SKIP() << "flac or metaflac is not installed; FLAC files can not be made"; \
-    } while (0)
-
 enum class source { file, pipe };
 
 const char* name_of(source s)

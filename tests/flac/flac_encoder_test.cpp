@@ -21,12 +21,6 @@
 
 namespace {
 
-#define NEED_FLAC_TOOLS()                                                                    \
-    do {                                                                                     \
-        if (!have_flac_tools())                                                              \
-            GTEST_SKIP() << "flac or metaflac is not installed; FLAC files can not be checked"; \
-    } while (0)
-
 enum class output { file, file_after_bytes, appending_file, pipe };
 
 const char* name_of(output o)

@@ -13,6 +13,13 @@
 /// True when the flac and metaflac commands are on PATH.
 bool have_flac_tools();
 
+/// Skips a test that needs FLAC files where the tools are missing.
+#define NEED_FLAC_TOOLS()                                                                     \
+    do {                                                                                      \
+        if (!have_flac_tools())                                                               \
+            GTEST_SKIP() << "flac or metaflac is not installed; FLAC files can not be checked"; \
+    } while (0)
+
 /// `wav` (the bytes of a wav file) encoded by `flac OPTIONS`, as bytes; the
 /// files stay in `dir` as NAME.wav and NAME.flac.
 std::string flac_encoded(const scratch_dir& dir, const std::string& name, const std::string& wav,
