@@ -79,6 +79,8 @@ void check_silence_settings()
         refuse("--tracks needs --silencetracks");
     if (s.mintrack_given && !s.silencetracks)
         refuse("--mintrack needs --silencetracks");
+    if (s.minsound_given && !s.silencetracks)
+        refuse("--minsound needs --silencetracks");
     // A threshold found from the whole input leaves no text for the tracks on the way.
     if (s.silencethresh_auto && s.silencecuts && cutting)
         refuse("can't use --silencethresh auto with " + cut_option);
