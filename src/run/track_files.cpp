@@ -20,15 +20,6 @@
 
 namespace {
 
-// How many track files the run may open: the tracks between its cut
-// numbers, or the one output of a run without them.
-int planned_tracks(const settings_record& s)
-{
-    if (!named_output(s))
-        return 0;
-    return s.ncuts == 0 ? 1 : s.ncuts - 1;
-}
-
 const cue_track* sheet_track(const layout_state& l, int number)
 {
     if (!l.from_sheet)
@@ -146,46 +137,6 @@ void refuse_existing(const std::string& name)
 }
 
 
-bool same_regular_file(const char* a, const char* b)
-{
-    struct stat sa {};
-    struct stat sb {};
-    return stat(a, &sa) == 0 && stat(b, &sb) == 0 && S_ISREG(sa.st_mode) && sa.st_dev == sb.st_dev &&
-           sa.st_ino == sb.st_ino;
-}
-
-bool names_file(const char* path, const std::string& other)
-{
-    if (other.empty())
-        return false;
-    const std::string cwd = working_folder();
-    return lexical_absolute(path, cwd) == lexical_absolute(other, cwd) || same_regular_file(path, other.c_str());
-}
-
-// A sheet written over a track, the other sheet or the plot would destroy
-// what it describes; over the input, the recording itself.
-void refuse_sheet_over_outputs(const settings_record& s, const layout_state& l, const sheet_kind& k,
-                               const char* path, int count)
-{
-    for (int i = 1; i <= count; ++i) {
-        const std::string track = output_track_file(s, l, i);
-        if (names_file(path, track))
-            error_exit(kind_usage, k.option, (" names the output file " + track).c_str());
-    }
-    const char* other = &k == &cue_kind ? s.writetoc : s.writecue;
-    const char* other_option = &k == &cue_kind ? "--writetoc" : "--writecue";
-    if (other != nullptr && names_file(path, other))
-        error_exit(kind_usage, k.option, (" names the file of " + std::string(other_option)).c_str());
-    if (s.silenceplot != nullptr && names_file(path, s.silenceplot))
-        error_exit(kind_usage, k.option, " names the file of --silenceplot");
-    for (const char* input : {s.infile, s.cuesheet}) {
-        if (input != nullptr && names_file(path, input)) {
-            errno = 0;
-            error_exit(kind_stream, "output file is the input file: ", path);
-        }
-    }
-}
-
 cue_file_type input_file_type(const settings_record& s)
 {
     if (s.informat == fmt_wav)
@@ -251,7 +202,14 @@ bool writes_track_files(const settings_record& s)
     return named_output(s) && s.silencecuts == 0;
 }
 
-void check_track_outputs(const settings_record& s, const layout_state& l)
+int planned_tracks(const settings_record& s)
+{
+    if (!named_output(s))
+        return 0;
+    return s.ncuts == 0 ? 1 : s.ncuts - 1;
+}
+
+void check_track_names(const settings_record& s, const layout_state& l)
 {
     if (s.name != nullptr && s.outfile != nullptr)
         error_exit(kind_usage, "--name and an output file name can not be used together", nullptr);
@@ -265,6 +223,28 @@ void check_track_outputs(const settings_record& s, const layout_state& l)
         if (!f.empty())
             error_exit(kind_usage, f.c_str(), nullptr);
     }
+    for (int i = 1; i <= count; ++i) {
+        const std::string name = output_track_file(s, l, i);
+        char track[16];
+        std::snprintf(track, sizeof track, "%02i", output_track_number(l, i));
+        if (name.empty() || name == "/")
+            error_exit(kind_usage, "--name makes an empty name for track ", track);
+        std::size_t component = 0;
+        for (const char c : name) {
+            component = c == '/' ? 0 : component + 1;
+            if (component > longest_name_component)
+                error_exit(kind_usage,
+                           ("the name of track " + std::string(track) + " has a component of more than " +
+                            std::to_string(longest_name_component) + " bytes: ")
+                               .c_str(),
+                           name.c_str());
+        }
+    }
+}
+
+void check_track_outputs(const settings_record& s, const layout_state& l)
+{
+    const int count = planned_tracks(s);
     const std::vector<std::pair<const sheet_kind*, const char*>> sheets = {{&cue_kind, s.writecue},
                                                                            {&toc_kind, s.writetoc}};
     for (const auto& [kind, path] : sheets) {
@@ -276,7 +256,6 @@ void check_track_outputs(const settings_record& s, const layout_state& l)
         // mode writes its own sheets.
         if (!writes_track_files(s) && s.silencetracks == 0)
             error_exit(kind_usage, kind->option, " needs a run that writes track files (--outfile or --name)");
-        refuse_sheet_over_outputs(s, l, *kind, path, count);
     }
     if (describes_image(s)) {
         if (s.infile == nullptr)

@@ -167,7 +167,7 @@ TEST(TrackNames, Substitutions)
         {"%n", 99, "", "", "99"},
         {"%n", 100, "", "", "100"},  // as NAME.100: never a second 00
         {"%n %p - %t.wav", 7, "Song", "Band", "07 Band - Song.wav"},
-        {"out/%n-%t", 12, "AC/DC: Back/In", "", "out/12-AC_DC: Back_In"},
+        {"out/%n-%t", 12, "AC/DC: Back/In", "", "out/12-AC_DC_ Back_In"},
         {"%t", 3, "tab\there\nnew\x7F", "", "tab_here_new_"},
         {"%t", 3, "c1\xC2\x85 \xC2\xA0 caf\xC3\xA9", "", "c1_ \xC2\xA0 caf\xC3\xA9"},  // NEL goes, NBSP stays
         {"100%% %n%%", 5, "", "", "100% 05%"},
@@ -178,6 +178,50 @@ TEST(TrackNames, Substitutions)
         SCOPED_TRACE(r.name_template);
         EXPECT_EQ(check_name_template(r.name_template, false), "");
         EXPECT_EQ(track_file_name(r.name_template, r.number, r.title, r.performer), r.name);
+    }
+}
+
+// Names from a sheet stay where the template puts them, and work on any card.
+TEST(TrackNames, TitlesAndPerformersMakeNoPathAndNothingOtherSystemsRefuse)
+{
+    struct row {
+        const char* rule;
+        const char* name_template;
+        std::string title;
+        std::string performer;
+        std::string name;
+    };
+    const std::vector<row> rows = {
+        {"only dots", "%t", ".", "", "_"},
+        {"only dots", "%t", "..", "", "_"},
+        {"only dots", "%t", "...", "", "_"},
+        {"only dots", "%p/%n", "", " .. ", "_/05"},
+        {"dots among others", "%t", "..a.", "", "..a."},
+        {"a dot-file", "%t/x", ".hidden", "", ".hidden/x"},
+        {"FAT and NTFS", "%t", "a\\b:c*d?e\"f<g>h|i", "", "a_b_c_d_e_f_g_h_i"},
+        {"bidirectional controls", "%t",
+         "\xE2\x80\xAA\xE2\x80\xAB"
+         "b\xE2\x80\xAC\xE2\x80\xAD\xE2\x80\xAE"
+         "i\xE2\x81\xA6\xE2\x81\xA7"
+         "d\xE2\x81\xA8\xE2\x81\xA9",
+         "",
+         "__b___i__d__"},
+        {"next to the controls", "%t", "\xE2\x80\xA9\xE2\x80\xAF\xE2\x81\xA5\xE2\x81\xAA", "",
+         "\xE2\x80\xA9\xE2\x80\xAF\xE2\x81\xA5\xE2\x81\xAA"},
+        {"an empty value's component", "%p/%n %t.wav", "", "", "05.wav"},
+        {"an empty value's components", "%p/%t/%n.wav", "", "", "05.wav"},
+        {"absolute only from the template", "/%p/%n.wav", "", "", "/05.wav"},
+        {"doubled slashes", "a//b/%n", "", "", "a/b/05"},
+        {"blanks before the extension", "%n %t.wav", "", "", "05.wav"},
+        {"blanks at the ends", "  %t  /%n", " a ", "", "a/05"},
+        {"blanks inside stay", "%n %t.wav", " a ", "", "05  a.wav"},
+        {"a component that climbs by the template's dots", ".%t./%n", "", "", "_/05"},
+        {"the template's own folders stay", "../%n", "", "", "../05"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(std::string(r.rule) + ": " + r.name_template + " with " + r.title + r.performer);
+        EXPECT_EQ(check_name_template(r.name_template, false), "");
+        EXPECT_EQ(track_file_name(r.name_template, 5, r.title, r.performer), r.name);
     }
 }
 
