@@ -8,10 +8,15 @@
 #include <cstring>
 #include <string>
 
+#include <nettle/md5.h>
+#include <zlib.h>
+
 #include "base/cd.h"
 #include "base/records.h"
 #include "base/sample_order.h"
 #include "base/settings.h"
+#include "checksum/checksum_stream.h"
+#include "checksum/track_sums.h"
 #include "process/fade.h"
 #include "process/mono.h"
 #include "process/process.h"
@@ -219,6 +224,60 @@ void BM_process_chunk(benchmark::State& state)
     finish(state);
 }
 BENCHMARK(BM_process_chunk)->ArgName("case")->DenseRange(wav_to_cdr, silencecuts);
+
+// The sums of --checksums, each alone, then all of them as a run takes them:
+// the MD5 in its thread, so the sector's cost there is the slower side's.
+void BM_crc32(benchmark::State& state)
+{
+    sector_buffer buf;
+    uLong crc = crc32_z(0, nullptr, 0);
+    for (auto _ : state) {
+        crc = crc32_z(crc, buf.bytes, sector);
+        benchmark::DoNotOptimize(crc);
+    }
+    finish(state);
+}
+BENCHMARK(BM_crc32);
+
+void BM_md5(benchmark::State& state)
+{
+    sector_buffer buf;
+    md5_ctx md5;
+    md5_init(&md5);
+    for (auto _ : state) {
+        md5_update(&md5, sector, buf.bytes);
+        benchmark::DoNotOptimize(md5);
+    }
+    finish(state);
+}
+BENCHMARK(BM_md5);
+
+// Argument: 1 for a run's last track, whose last frames are kept.
+void BM_accuraterip(benchmark::State& state)
+{
+    sector_buffer buf;
+    accuraterip_state ar;
+    start_accuraterip(ar, {false, state.range(0) != 0});
+    for (auto _ : state) {
+        feed_accuraterip(ar, buf.bytes, sector / 4);
+        benchmark::DoNotOptimize(ar.low);
+    }
+    finish(state);
+}
+BENCHMARK(BM_accuraterip)->ArgName("last")->Arg(0)->Arg(1);
+
+// Argument: 1 for little-endian frames, 0 for big-endian ones.
+void BM_track_checksums(benchmark::State& state)
+{
+    sector_buffer buf;
+    checksum_stream stream;
+    start_track_checksums(stream, {true, true});
+    for (auto _ : state)
+        feed_track_checksums(stream, buf.bytes, sector / 4, state.range(0) != 0);
+    benchmark::DoNotOptimize(finish_track_checksums(stream));
+    finish(state);
+}
+BENCHMARK(BM_track_checksums)->ArgName("little")->Arg(1)->Arg(0)->UseRealTime();
 
 }  // namespace
 

@@ -181,7 +181,8 @@ input_samples samples_in(const std::string& input, int informat, bool noconvert)
             return eof;
         const std::uint32_t size = le32(input, at + 4);
         at += 8;
-        if (size < 28 || n - at < 28)
+        // A padded 0xFFFFFFFF does not fit the field.
+        if (size < 28 || size == 0xFFFFFFFFu || n - at < 28)
             return eof;
         data64 = le64(input, at + 8);
         const std::uint32_t entries = le32(input, at + 24);
@@ -192,6 +193,8 @@ input_samples samples_in(const std::string& input, int informat, bool noconvert)
             const std::size_t e = at + 28 + 12 * i;
             sizes64.emplace(input.substr(e, 4), le64(input, e + 4));
         }
+        if (sizes64.size() > 65536)
+            return eof;
         at += static_cast<std::size_t>(padded);
     }
     fmt_fields fmt;
@@ -343,9 +346,16 @@ void check_messages(const settings_record& s, int status, const std::map<std::st
         if (!err.empty())
             fail("status %d, yet standard error holds \"%s\"", status, err.front().c_str());
     } else if (status == 2) {
-        if (err.size() < 2 || err.back() != "Use -h or -u or --usage for usage, or --help for more help" ||
-            !starts_with(err[err.size() - 2], "tracksaw: error: "))
-            fail("status 2 without an error line and the usage hint");
+        // Faults of a sheet's text, or of gaps too few for the tracks asked,
+        // are not the command line's: no usage hint after them.
+        const bool hint = !err.empty() && err.back() == "Use -h or -u or --usage for usage, or --help for more help";
+        const std::size_t lines = hint ? 2 : 1;
+        const std::string& line = err.size() >= lines ? err[err.size() - lines] : std::string();
+        const bool content = starts_with(line, "tracksaw: error: cue sheet ") ||
+                             starts_with(line, "tracksaw: error: found ");
+        if (err.size() < lines || !starts_with(line, "tracksaw: error: ") || hint == content)
+            fail("status 2 without an error line, or with the usage hint %s", content ? "after a fault of the text"
+                                                                                     : "missing");
     } else if (err.empty() || !starts_with(err.back(), "tracksaw: error: ")) {
         fail("status %d without an error line", status);
     }

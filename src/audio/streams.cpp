@@ -12,7 +12,6 @@
 #include "audio/blocks.h"
 #include "audio/wav_format.h"
 #include "base/error.h"
-#include "base/file_identity.h"
 #include "base/run_state.h"
 #include "base/settings.h"
 
@@ -74,6 +73,28 @@ long measure(std::FILE* f, int informat, int noconvert)
     const long after_header = remaining - info.header_bytes;
     const long data = info.data_bytes >= 0 && info.data_bytes < after_header ? info.data_bytes : after_header;
     return cd_audio_bytes(info, data, noconvert);
+}
+
+bool stat_of(std::FILE* f, struct stat& st)
+{
+    return fstat(fileno(f), &st) == 0;
+}
+
+bool stat_of(const char* name, struct stat& st)
+{
+    return stat(name, &st) == 0;
+}
+
+// Regular files only: two ends of one pipe or terminal may well be the same.
+template <class A, class B>
+bool same_file(const A& a, const B& b)
+{
+    struct stat sa {};
+    struct stat sb {};
+    if (!stat_of(a, sa) || !stat_of(b, sb))
+        return false;
+    return S_ISREG(sa.st_mode) && S_ISREG(sb.st_mode) && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
 }
 
 // A header rewrite lands in place only in a regular file or block device that
@@ -204,7 +225,7 @@ void open_output(const char* file)
     rs.bytes_out = 0;
     start_output();
     if (file == nullptr) {
-        if (rs.in_stream != nullptr && same_regular_file(rs.in_stream, stdout))
+        if (rs.in_stream != nullptr && same_file(rs.in_stream, stdout))
             output_is_input("(stdout)");
         rs.out_stream = stdout;
         rs.out_named = 0;
@@ -220,7 +241,7 @@ void open_output(const char* file)
     }
     rs.out_name = file;
     msg("Opening file(w):   %s\n", rs.out_name.c_str());
-    if (rs.in_stream != nullptr && same_regular_file(rs.in_stream, rs.out_name.c_str()))
+    if (rs.in_stream != nullptr && same_file(rs.in_stream, rs.out_name.c_str()))
         output_is_input(rs.out_name.c_str());
     errno = 0;
     // Under --noclobber a file that appeared since the check is not overwritten either.
@@ -230,14 +251,6 @@ void open_output(const char* file)
     rs.out_named = 1;
     rs.out_seekable = seekable_output(rs.out_stream) ? 1 : 0;
     rs.out_base = 0;
-}
-
-void refuse_messages_into_input(const char* infile)
-{
-    if (rs.msg_stream != stdout)
-        return;
-    if (infile != nullptr ? same_regular_file(stdout, infile) : same_regular_file(stdout, stdin))
-        output_is_input("(stdout)");
 }
 
 void flush_output()

@@ -19,12 +19,22 @@ enum exit_kind : int {
 /// unwinds to the entry point. Either text may be null.
 [[noreturn]] void error_exit(int kind, const char* text, const char* detail);
 
+/// Kind 2 for a fault in what a file holds (a line of a cue sheet, gaps too
+/// few for the tracks asked), not in the command line: without the usage
+/// hint, which would only mislead.
+[[noreturn]] void content_error(const char* text, const char* detail);
+
 /// The lines error_exit prints, without the unwinding: for the entry point,
 /// which ends a run that ran out of memory anywhere with kind 4.
 void print_error(int kind, const char* text, const char* detail);
 
 /// One formatted message line (or part of one) on the message stream.
 [[gnu::format(printf, 1, 2)]] void msg(const char* format, ...);
+
+/// Messages wait in memory from now on, until release_messages writes them
+/// in order: nothing is written before the run's files are checked.
+void hold_messages();
+void release_messages();
 
 /// Flushes the message stream; a message that could not be written ends the
 /// run with "writing messages" and the system's text.

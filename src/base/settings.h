@@ -42,6 +42,7 @@ struct settings_record {
     int noconvert = 0;  // take every wav's data as CD audio, as it stands
     // CD layouts: cue sheets in, cue sheets and TOC files out, track names.
     const char* cuesheet = nullptr;
+    const char* cuecharset = nullptr;  // the sheet's character set, for iconv
     gap_mode gaps = gap_mode::append;
     const char* writecue = nullptr;
     const char* writetoc = nullptr;
@@ -53,8 +54,12 @@ struct settings_record {
     int silencetracks = 0;
     long mintrack = shortest_track_sectors * sector_bytes;  // bytes; 0: no shortest track
     int mintrack_given = 0;
+    long minsound = (sectors_per_second + 1) / 2 * sector_bytes;  // bytes, 0.5 s; 0: keep every sound
+    int minsound_given = 0;
     long tracks = 0;                       // 0: one track per sound interval
     int silencethresh_auto = 0;            // the threshold found from the input
+    int silencethresh_in_db = 0;           // given as a level: silencethresh_db
+    double silencethresh_db = 0;
     const char* silenceplot = nullptr;
 };
 

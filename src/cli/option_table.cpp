@@ -1,11 +1,13 @@
 #include "cli/option_table.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "base/durations.h"
 #include "base/error.h"
 #include "base/settings.h"
+#include "cli/silence_settings.h"
 
 namespace {
 
@@ -45,16 +47,11 @@ void read_tracks(settings_record& s, const char* arg)
 {
     long value = 0;
     int end = 0;
-    if (std::sscanf(arg, "%li %n", &value, &end) != 1 || arg[end] != '\0' || value < 1)
+    // Scanning saturates a number beyond a long: that one is refused too.
+    errno = 0;
+    if (std::sscanf(arg, "%li %n", &value, &end) != 1 || arg[end] != '\0' || value < 1 || errno == ERANGE)
         error_exit(kind_usage, "--tracks takes a number of tracks, 1 or more, not ", arg);
     s.tracks = value;
-}
-
-void read_silencethresh(settings_record& s, const char* arg)
-{
-    s.silencethresh_auto = std::strcmp(arg, "auto") == 0 ? 1 : 0;
-    if (s.silencethresh_auto == 0)
-        s.silencethresh = parse_level(arg) / sector_bytes;
 }
 
 void input_format(settings_record& s, int format, int little)
@@ -142,8 +139,8 @@ constexpr option_row rows[] = {
      [](settings_record& s, value_t) { s.ncuts = 1; }},
     {"silencecuts", "", 0, false, 22, "", "write cut numbers that cut out the silent intervals",
      [](settings_record& s, value_t) { s.silencecuts = 1; }},
-    {"silencethresh", "", 0, true, 24, "", "silence threshold, default 10; auto: found from the input",
-     read_silencethresh},
+    {"silencethresh", "", 0, true, 24, "", "threshold: default 10, -48dB, or auto (found from the input)",
+     read_silence_threshold},
     {"silencedelay", "", 0, true, 25, "", "silence detection delay, default 30C",
      [](settings_record& s, value_t v) { s.silencedelay = parse_duration(v) / sector_bytes; }},
     {"silenceinfo", "", 0, false, 23, "", "like --silencecuts, but show silent and sounding parts",
@@ -155,25 +152,32 @@ constexpr option_row rows[] = {
      [](settings_record& s, value_t) { s.noconvert = 1; }},
     {"cuesheet", "", 0, true, 32, "FILE", "cut at the tracks of a cue sheet",
      [](settings_record& s, value_t v) { s.cuesheet = v; }},
-    {"gaps", "", 0, true, 33, "MODE", "cut in a gap at: append (default), prepend, middle", read_gaps},
-    {"writecue", "", 0, true, 34, "FILE", "also write a cue sheet of the tracks or the input image",
+    {"cuecharset", "", 0, true, 33, "NAME", "the character set of a cue sheet without a byte-order mark",
+     [](settings_record& s, value_t v) { s.cuecharset = v; }},
+    {"gaps", "", 0, true, 34, "MODE", "cut in a gap at: append (default), prepend, middle", read_gaps},
+    {"writecue", "", 0, true, 35, "FILE", "also write a cue sheet of the tracks or the input image",
      [](settings_record& s, value_t v) { s.writecue = v; }},
-    {"writetoc", "", 0, true, 35, "FILE", "also write a cdrdao TOC of the tracks or the input image",
+    {"writetoc", "", 0, true, 36, "FILE", "also write a cdrdao TOC of the tracks or the input image",
      [](settings_record& s, value_t v) { s.writetoc = v; }},
-    {"name", "", 0, true, 36, "TEMPLATE", "name the tracks: %n number, %t title, %p performer, %% a %",
+    {"name", "", 0, true, 37, "TEMPLATE", "name the tracks: %n number, %t title, %p performer, %% a %",
      [](settings_record& s, value_t v) { s.name = v; }},
-    {"noclobber", "", 0, false, 37, "", "refuse to overwrite any file",
+    {"noclobber", "", 0, false, 38, "", "refuse to overwrite any file",
      [](settings_record& s, value_t) { s.noclobber = 1; }},
-    {"silencetracks", "", 0, false, 38, "", "write the cut numbers of one track per stretch of sound",
+    {"silencetracks", "", 0, false, 39, "", "write the cut numbers of one track per stretch of sound",
      [](settings_record& s, value_t) { s.silencetracks = 1; }},
-    {"mintrack", "", 0, true, 39, "LEN", "shortest track of --silencetracks, default 4s; 0: none",
+    {"mintrack", "", 0, true, 40, "LEN", "shortest track of --silencetracks, default 4s; 0: none",
      [](settings_record& s, value_t v) {
          s.mintrack = parse_nonnegative_duration(v, negative_track);
          s.mintrack_given = 1;
      }},
-    {"tracks", "", 0, true, 40, "N", "--silencetracks cuts exactly N tracks at the longest gaps",
+    {"minsound", "", 0, true, 43, "LEN", "a shorter sound between gaps is gap, default 0.5s; 0: none",
+     [](settings_record& s, value_t v) {
+         s.minsound = parse_nonnegative_duration(v, negative_sound);
+         s.minsound_given = 1;
+     }},
+    {"tracks", "", 0, true, 41, "N", "--silencetracks cuts exactly N tracks at the longest gaps",
      read_tracks},
-    {"silenceplot", "", 0, true, 41, "FILE", "write the silence analysis as an SVG picture",
+    {"silenceplot", "", 0, true, 42, "FILE", "write the silence analysis as an SVG picture",
      [](settings_record& s, value_t v) { s.silenceplot = v; }},
 };
 

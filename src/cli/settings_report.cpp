@@ -7,6 +7,7 @@
 #include "base/run_state.h"
 #include "base/sample_order.h"
 #include "base/settings.h"
+#include "silence/levels.h"
 
 namespace {
 
@@ -34,10 +35,13 @@ void print_settings()
 {
     const settings_record& s = settings;
 
-    char silences[128] = "no";
-    char threshold[32] = "auto";
+    char silences[160] = "no";
+    char threshold[64] = "auto";
     if (!s.silencethresh_auto)
         std::snprintf(threshold, sizeof threshold, "%li", s.silencethresh);
+    if (s.silencethresh_in_db)
+        std::snprintf(threshold, sizeof threshold, "%li (%s)", s.silencethresh,
+                      level_text(s.silencethresh_db).c_str());
     if (s.silencecuts)
         std::snprintf(silences, sizeof silences, "%s   (threshold %s, delay %li C = %.2f s)", "yes", threshold,
                       s.silencedelay, static_cast<double>(s.silencedelay) / sectors_per_second);

@@ -1,13 +1,13 @@
 #include "cli/silence_settings.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "base/durations.h"
 #include "base/error.h"
-#include "base/file_identity.h"
 #include "base/settings.h"
+#include "silence/levels.h"
 
 namespace {
 
@@ -16,14 +16,27 @@ namespace {
     error_exit(kind_usage, text.c_str(), nullptr);
 }
 
-// The plot is written after the whole input is read: over the input it
-// would destroy the recording it shows.
-bool plot_is_input(const char* plot, const char* infile)
-{
-    return same_regular_file(identity_of(plot), infile != nullptr ? identity_of(infile) : identity_of_descriptor(0));
-}
-
 }  // namespace
+
+void read_silence_threshold(settings_record& s, const char* arg)
+{
+    s.silencethresh_auto = std::strcmp(arg, "auto") == 0 ? 1 : 0;
+    s.silencethresh_in_db = 0;
+    if (s.silencethresh_auto)
+        return;
+    const db_threshold level = read_db_threshold(arg);
+    if (!level.in_db) {
+        s.silencethresh = parse_level(arg) / sector_bytes;
+        return;
+    }
+    if (!level.well_formed)
+        error_exit(kind_usage, "number/unit syntax: ", arg);
+    if (level.db > 0)
+        error_exit(kind_usage, "silence threshold above 0 dB: ", arg);
+    s.silencethresh = level.value;
+    s.silencethresh_in_db = 1;
+    s.silencethresh_db = level.db;
+}
 
 void check_silence_settings()
 {
@@ -38,6 +51,8 @@ void check_silence_settings()
         refuse("--tracks needs --silencetracks");
     if (s.mintrack_given && !s.silencetracks)
         refuse("--mintrack needs --silencetracks");
+    if (s.minsound_given && !s.silencetracks)
+        refuse("--minsound needs --silencetracks");
     // A threshold found from the whole input leaves no text for the tracks on the way.
     if (s.silencethresh_auto && s.silencecuts && cutting)
         refuse("can't use --silencethresh auto with " + cut_option);
@@ -49,12 +64,4 @@ void check_silence_settings()
         refuse("--silenceplot needs --silencecuts, --silenceinfo or --silencetracks");
     if (cutting)
         refuse("can't use --silenceplot with " + cut_option);
-    // The one output of a silence mode is its track 1.
-    if (s.outfile != nullptr && (std::string(s.outfile) + ".01" == s.silenceplot ||
-                                 same_regular_file(s.silenceplot, (std::string(s.outfile) + ".01").c_str())))
-        refuse("--silenceplot names the output file " + std::string(s.outfile) + ".01");
-    if (plot_is_input(s.silenceplot, s.infile)) {
-        errno = 0;
-        error_exit(kind_stream, "output file is the input file: ", s.silenceplot);
-    }
 }

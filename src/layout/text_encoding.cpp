@@ -67,6 +67,40 @@ constexpr std::uint16_t cp1252_high[32] = {
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
+// The ASCII forms of typographic quotes, dashes and the ellipsis, which
+// ISO-8859-1 lacks; null for any other character.
+const char* ascii_form(std::uint32_t code)
+{
+    switch (code) {
+    case 0x2018:  // single quotes, low, reversed
+    case 0x2019:
+    case 0x201A:
+    case 0x201B:
+        return "'";
+    case 0x201C:  // double quotes
+    case 0x201D:
+    case 0x201E:
+    case 0x201F:
+        return "\"";
+    case 0x2039:
+        return "<";
+    case 0x203A:
+        return ">";
+    case 0x2010:  // hyphens and dashes, the minus sign
+    case 0x2011:
+    case 0x2012:
+    case 0x2013:
+    case 0x2014:
+    case 0x2015:
+    case 0x2212:
+        return "-";
+    case 0x2026:
+        return "...";
+    default:
+        return nullptr;
+    }
+}
+
 }  // namespace
 
 bool is_utf8(std::string_view text)
@@ -101,7 +135,11 @@ std::string latin1_of_utf8(std::string_view text)
     std::uint32_t code = 0;
     for (std::size_t at = 0; at < text.size();) {
         const std::size_t n = utf8_sequence(text, at, code);
-        out += n != 0 && code <= 0xFF ? static_cast<char>(code) : '?';
+        const char* ascii = n != 0 ? ascii_form(code) : nullptr;
+        if (ascii != nullptr)
+            out += ascii;
+        else
+            out += n != 0 && code <= 0xFF ? static_cast<char>(code) : '?';
         at += n != 0 ? n : 1;
     }
     return out;

@@ -13,6 +13,7 @@ bool is_utf8(std::string_view text);
 /// (the bytes that code page leaves undefined become the C1 controls).
 std::string utf8_or_cp1252(std::string_view text);
 
-/// UTF-8 text in ISO-8859-1; a character outside it, or a byte that is not
-/// UTF-8, becomes '?'.
+/// UTF-8 text in ISO-8859-1: typographic quotes, dashes and the ellipsis in
+/// their ASCII forms, any other character outside it, or a byte that is not
+/// UTF-8, as '?'.
 std::string latin1_of_utf8(std::string_view text);

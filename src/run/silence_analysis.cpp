@@ -13,6 +13,7 @@
 #include "run/track_files.h"
 #include "silence/auto_threshold.h"
 #include "silence/kept_text.h"
+#include "silence/levels.h"
 #include "silence/report.h"
 #include "silence/track_plan.h"
 
@@ -58,7 +59,7 @@ void finish(long cd_bytes)
     unsigned threshold = zero_apart ? 1u : static_cast<unsigned>(s.silencethresh);
     if (s.silencethresh_auto) {
         threshold = choose_threshold(kept.values, delay);
-        msg("Silence threshold: auto -> %u\n", threshold);
+        msg("Silence threshold: auto -> %u (%s)\n", threshold, level_text(value_level_db(threshold)).c_str());
     }
 
     track_plan plan;
@@ -68,10 +69,12 @@ void finish(long cd_bytes)
         r.delay = delay;
         r.mode = s.gaps;
         r.mintrack = static_cast<std::uint64_t>(s.mintrack / sector_bytes);
+        r.minsound = static_cast<std::uint64_t>(s.minsound / sector_bytes);
         r.tracks = static_cast<std::uint64_t>(s.tracks);
         plan = plan_tracks(kept, r);
         if (plan.threshold != threshold)
-            msg("Silence threshold: raised to %u for %li tracks\n", plan.threshold, s.tracks);
+            msg("Silence threshold: raised to %u (%s) for %li tracks\n", plan.threshold,
+                level_text(value_level_db(plan.threshold)).c_str(), s.tracks);
     } else {
         plan.threshold = threshold;
         plan.intervals = find_intervals(kept, threshold, delay);
@@ -93,7 +96,7 @@ void finish(long cd_bytes)
         char text[96];
         std::snprintf(text, sizeof text, "found %li gaps, too few for %li tracks",
                       static_cast<long>(plan.gaps_found), s.tracks);
-        error_exit(kind_usage, text, nullptr);
+        content_error(text, nullptr);
     }
     if (plan.intervals.size() < 2)
         msg("No gap found: one track\n");

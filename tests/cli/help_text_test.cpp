@@ -47,13 +47,14 @@ const char* const expected_option_list =
     " -w, --outfile NAME  output name, the track number appended; default stdout\n"
     " --cut VAL ...     all remaining arguments are cut numbers\n"
     " --silencecuts     write cut numbers that cut out the silent intervals\n"
-    " --silencethresh   silence threshold, default 10; auto: found from the input\n"
+    " --silencethresh   threshold: default 10, -48dB, or auto (found from the input)\n"
     " --silencedelay    silence detection delay, default 30C\n"
     " --silenceinfo     like --silencecuts, but show silent and sounding parts\n"
     " --verbose         more output\n"
     " --quiet           suppress progress output\n"
     " --noconvert       take the data of a wav input as CD audio as it stands\n"
     " --cuesheet FILE   cut at the tracks of a cue sheet\n"
+    " --cuecharset NAME  the character set of a cue sheet without a byte-order mark\n"
     " --gaps MODE       cut in a gap at: append (default), prepend, middle\n"
     " --writecue FILE   also write a cue sheet of the tracks or the input image\n"
     " --writetoc FILE   also write a cdrdao TOC of the tracks or the input image\n"
@@ -61,6 +62,7 @@ const char* const expected_option_list =
     " --noclobber       refuse to overwrite any file\n"
     " --silencetracks   write the cut numbers of one track per stretch of sound\n"
     " --mintrack LEN    shortest track of --silencetracks, default 4s; 0: none\n"
+    " --minsound LEN    a shorter sound between gaps is gap, default 0.5s; 0: none\n"
     " --tracks N        --silencetracks cuts exactly N tracks at the longest gaps\n"
     " --silenceplot FILE  write the silence analysis as an SVG picture\n"
     " --                stop option scanning; the rest are file names or cut numbers\n"
@@ -128,8 +130,8 @@ TEST(HelpOptionList, FollowsTheLayout)
         "--noswapchannels", "--fadein LEN", "--fadeout LEN", "-r, --infile NAME",
         "-w, --outfile NAME", "--cut VAL ...", "--silencecuts", "--silencethresh",
         "--silencedelay", "--silenceinfo", "--verbose", "--quiet", "--noconvert", "--cuesheet FILE",
-        "--gaps MODE", "--writecue FILE", "--writetoc FILE", "--name TEMPLATE", "--noclobber",
-        "--silencetracks", "--mintrack LEN", "--tracks N", "--silenceplot FILE", "--"};
+        "--cuecharset NAME", "--gaps MODE", "--writecue FILE", "--writetoc FILE", "--name TEMPLATE", "--noclobber",
+        "--silencetracks", "--mintrack LEN", "--minsound LEN", "--tracks N", "--silenceplot FILE", "--"};
 
     const std::string text = option_list();
     ASSERT_GE(text.size(), 2u);

@@ -43,19 +43,6 @@ std::string small_raw()
     return samples_le(s);
 }
 
-unsigned announced_threshold(const std::string& messages)
-{
-    const std::string label = "Silence threshold: auto -> ";
-    const std::size_t at = messages.find(label);
-    EXPECT_NE(at, std::string::npos) << messages;
-    if (at == std::string::npos)
-        return 0;
-    const std::size_t eol = messages.find('\n', at);
-    EXPECT_EQ(messages.substr(at, eol + 1 - at).find_first_not_of("0123456789", label.size()),
-              eol - at) << "a number and the line's end";
-    return static_cast<unsigned>(std::stoul(messages.substr(at + label.size())));
-}
-
 // Besides the album, inputs that end off a sector, in a wav cut short, or
 // whose conversion hands the detector other sectors than the input holds.
 TEST(SilenceAnalysisCli, TheFoundThresholdGivesTheTextOfThatThreshold)
@@ -115,6 +102,26 @@ TEST(SilenceAnalysisCli, TheFoundThresholdGivesTheTextOfThatThreshold)
                     EXPECT_FALSE(found.out.empty());
                 }
             }
+}
+
+TEST(SilenceAnalysisCli, ALevelInDecibelsIsItsValueInEveryMode)
+{
+    // round(32768 * 10^(-40 / 20)) = round(327.68)
+    const std::vector<std::vector<std::string>> modes = {
+        {"--silencecuts"}, {"--silenceinfo", "--verbose"}, {"--silencetracks", "--gaps", "middle"}};
+    for (const std::vector<std::string>& mode : modes) {
+        SCOPED_TRACE(mode[0]);
+        const cli_options in = {.in = input_mode::file, .input = album_wav()};
+        const cli_result level = run_cli(mode + std::vector<std::string>{"--silencethresh", "-40dB"}, in);
+        const cli_result value = run_cli(mode + std::vector<std::string>{"--silencethresh", "328"}, in);
+        ASSERT_EQ(level.status, 0) << level.err;
+        ASSERT_EQ(value.status, 0) << value.err;
+        EXPECT_FALSE(level.out.empty());
+        EXPECT_TRUE(level.out == value.out);
+        EXPECT_EQ(report_value(level.err, "Find silences:      ").substr(0, 46),
+                  "yes   (threshold 328 (-40.0 dB), delay 30 C = ");
+        EXPECT_EQ(run_messages(level.err), run_messages(value.err));
+    }
 }
 
 TEST(SilenceAnalysisCli, ThePlotLeavesTheTextAsItWas)

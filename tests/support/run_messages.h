@@ -3,6 +3,7 @@
 // Expected progress and statistics lines of a conversion run, written out
 // independently of the program, and helpers to compare them with its output.
 
+#include <cmath>
 #include <cstdio>
 #include <regex>
 #include <sstream>
@@ -120,4 +121,25 @@ inline std::vector<std::string> operator+(std::vector<std::string> a, const std:
 inline std::string zeros(long n)
 {
     return std::string(static_cast<std::size_t>(n), '\0');
+}
+
+/// A silence value's level as the messages show it: 20 log10(v / 32768)
+/// in tenths of a dB, a half rounded away from zero, "-48.0 dB".
+inline std::string expected_level(unsigned value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f dB", std::round(200.0 * std::log10(value / 32768.0)) / 10.0);
+    return text;
+}
+
+/// The threshold of the line "Silence threshold: auto -> N (L dB)", whose
+/// level must be N's; 0 when there is no such line.
+inline unsigned announced_threshold(const std::string& messages)
+{
+    static const std::regex line_re(R"((^|\n)Silence threshold: auto -> (\d+) \(([^)\n]*)\)\n)");
+    std::smatch m;
+    if (!std::regex_search(messages, m, line_re))
+        return 0;
+    const auto value = static_cast<unsigned>(std::stoul(m[2]));
+    return value > 0 && m[3] == expected_level(value) ? value : 0;
 }
