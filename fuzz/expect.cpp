@@ -181,7 +181,8 @@ input_samples samples_in(const std::string& input, int informat, bool noconvert)
             return eof;
         const std::uint32_t size = le32(input, at + 4);
         at += 8;
-        if (size < 28 || n - at < 28)
+        // A padded 0xFFFFFFFF does not fit the field.
+        if (size < 28 || size == 0xFFFFFFFFu || n - at < 28)
             return eof;
         data64 = le64(input, at + 8);
         const std::uint32_t entries = le32(input, at + 24);
@@ -192,6 +193,8 @@ input_samples samples_in(const std::string& input, int informat, bool noconvert)
             const std::size_t e = at + 28 + 12 * i;
             sizes64.emplace(input.substr(e, 4), le64(input, e + 4));
         }
+        if (sizes64.size() > 65536)
+            return eof;
         at += static_cast<std::size_t>(padded);
     }
     fmt_fields fmt;

@@ -75,6 +75,10 @@ void add_whole_input_options(run_plan& p, const std::uint8_t* c)
         static const char* const shortest[] = {nullptr, "0", "3C", "1s"};
         if (shortest[(c[8] >> 3) & 3] != nullptr)
             a.insert(a.end(), {"--mintrack", shortest[(c[8] >> 3) & 3]});
+        // Short sounds kept, or taken for gaps from two sectors on.
+        static const char* const least_sound[] = {nullptr, "0", "2C", "1s"};
+        if (least_sound[c[8] >> 6] != nullptr)
+            a.insert(a.end(), {"--minsound", least_sound[c[8] >> 6]});
     }
     if (c[8] & 0x20)
         a.insert(a.end(), {"--silenceplot", plot_name});
@@ -211,7 +215,7 @@ std::vector<std::string> without_track_options(const std::vector<std::string>& a
         const std::string& a = args[i];
         if (a == "--silencetracks")
             continue;
-        if (a == "--gaps" || a == "--tracks" || a == "--mintrack" || a == "--silenceplot") {
+        if (a == "--gaps" || a == "--tracks" || a == "--mintrack" || a == "--minsound" || a == "--silenceplot") {
             ++i;
             continue;
         }
@@ -274,9 +278,9 @@ void check_whole_input(const run_plan& plan, const settings_record& s, int statu
         if (lines != cuts.size() - 1)
             fuzz::fail("the plot draws %zu cuts of %zu tracks", lines, cuts.size() - 1);
     }
-    // Without merging or counting, append cuts at the start of every interval
-    // of the plain detector but the first.
-    if (s.tracks != 0 || s.mintrack != 0 || s.gaps != gap_mode::append || threshold < 0)
+    // Without merging, counting or short sounds left out, append cuts at the
+    // start of every interval of the plain detector but the first.
+    if (s.tracks != 0 || s.mintrack != 0 || s.minsound != 0 || s.gaps != gap_mode::append || threshold < 0)
         return;
     std::vector<std::string> plain = without_track_options(plan.args);
     // Pairs alone, without the values of --verbose.

@@ -96,3 +96,8 @@ std::uint64_t cd_input_saturated(const cd_input& in)
 {
     return in.converting ? saturated_samples(in.converter) : 0;
 }
+
+std::uint64_t cd_input_nan(const cd_input& in)
+{
+    return in.converting ? nan_samples(in.converter) : 0;
+}

@@ -34,3 +34,6 @@ long cd_bytes_read(const cd_input& in);
 
 /// Output samples the conversion held at full scale.
 std::uint64_t cd_input_saturated(const cd_input& in);
+
+/// Source samples of a float input that were NaN, converted to silence.
+std::uint64_t cd_input_nan(const cd_input& in);

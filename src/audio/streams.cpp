@@ -253,14 +253,6 @@ void open_output(const char* file)
     rs.out_base = 0;
 }
 
-void refuse_messages_into_input(const char* infile)
-{
-    if (rs.msg_stream != stdout)
-        return;
-    if (infile != nullptr ? same_file(stdout, infile) : same_file(stdout, stdin))
-        output_is_input("(stdout)");
-}
-
 void flush_output()
 {
     flush_queue();

@@ -38,8 +38,6 @@ void flush_output();
 bool seek_output(long offset);
 
 std::FILE* open_bit_bucket();
-/// Refuses messages on standard output when that is the input file.
-void refuse_messages_into_input(const char* infile);
 /// Closes what is open, ignoring errors. Used on the way out of a failure.
 void close_all();
 

@@ -5,8 +5,7 @@
 #include <climits>
 #include <cstring>
 #include <string>
-#include <utility>
-#include <vector>
+#include <unordered_map>
 
 namespace {
 
@@ -93,10 +92,11 @@ std::uint64_t le64(const unsigned char* p)
 }
 
 // The 64-bit sizes of an RF64 or BW64 file: data size, and the sizes of other
-// chunks whose 32-bit field says 0xFFFFFFFF.
+// chunks whose 32-bit field says 0xFFFFFFFF, by chunk id (the first entry of
+// an id counts).
 struct ds64_sizes {
     std::uint64_t data = 0;
-    std::vector<std::pair<std::string, std::uint64_t>> table;
+    std::unordered_map<std::uint32_t, std::uint64_t> table;
 };
 
 header_status read_ds64(std::FILE* in, ds64_sizes& sizes, long& consumed)
@@ -109,23 +109,32 @@ header_status read_ds64(std::FILE* in, ds64_sizes& sizes, long& consumed)
         return header_status::no_ds64;
     const std::uint32_t size = le32(chunk + 4);
     unsigned char fixed[28];
-    if (size < sizeof fixed)
+    // An odd 0xFFFFFFFF padded does not fit the field: no true size of a chunk.
+    if (size < sizeof fixed || size == wav_size_unknown)
         return header_status::short_ds64;
     s = read_exact(in, fixed, sizeof fixed, consumed);
     if (s != header_status::ok)
         return s == header_status::eof ? header_status::short_ds64 : s;
     sizes.data = le64(fixed + 8);
     const std::uint32_t entries = le32(fixed + 24);
-    unsigned long left = static_cast<unsigned long>(size) + (size & 1u) - sizeof fixed;
-    if (left < 12ul * entries)
+    std::uint64_t left = std::uint64_t{size} + (size & 1u) - sizeof fixed;
+    if (left < 12ull * entries)
         return header_status::short_ds64;
-    for (std::uint32_t i = 0; i < entries; ++i) {
-        unsigned char entry[12];
-        s = read_exact(in, entry, sizeof entry, consumed);
+    constexpr std::size_t entry_bytes = 12;
+    unsigned char batch[entry_bytes * 340];
+    for (std::uint32_t done = 0; done < entries;) {
+        const std::uint32_t n = std::min<std::uint32_t>(entries - done, sizeof batch / entry_bytes);
+        s = read_exact(in, batch, n * entry_bytes, consumed);
         if (s != header_status::ok)
             return s == header_status::eof ? header_status::short_ds64 : s;
-        sizes.table.emplace_back(std::string(reinterpret_cast<const char*>(entry), 4), le64(entry + 4));
-        left -= sizeof entry;
+        for (std::uint32_t i = 0; i < n; ++i) {
+            const unsigned char* e = batch + i * entry_bytes;
+            sizes.table.try_emplace(le32(e), le64(e + 4));
+        }
+        if (sizes.table.size() > most_ds64_names)
+            return header_status::big_ds64;
+        done += n;
+        left -= n * entry_bytes;
     }
     return skip_bytes(in, left, consumed);
 }
@@ -137,13 +146,10 @@ std::uint64_t chunk_size(const unsigned char* chunk, const ds64_sizes* sizes)
     const std::uint32_t size = le32(chunk + 4);
     if (sizes == nullptr || size != wav_size_unknown)
         return size;
-    const std::string id(reinterpret_cast<const char*>(chunk), 4);
-    if (id == "data")
+    if (std::memcmp(chunk, "data", 4) == 0)
         return sizes->data;
-    for (const auto& [name, big] : sizes->table)
-        if (name == id)
-            return big;
-    return size;
+    const auto found = sizes->table.find(le32(chunk));
+    return found != sizes->table.end() ? found->second : size;
 }
 
 header_status scan_chunks(std::FILE* in, long remaining, wav_input_info& info, long& consumed,

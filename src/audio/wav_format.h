@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
@@ -43,7 +44,11 @@ struct wav_input_info {
     bool has_fmt = false;
 };
 
-enum class header_status { ok, eof, read_error, no_ds64, short_ds64 };
+/// Far more chunk names than any file carries: a ds64 table of more is
+/// refused, so that a hostile one cannot take the memory.
+inline constexpr std::size_t most_ds64_names = 65536;
+
+enum class header_status { ok, eof, read_error, no_ds64, short_ds64, big_ds64 };
 
 /// Reads a wav header forward from `in`: chunk by chunk for RIFF/WAVE and its
 /// 64-bit forms RF64 and BW64, otherwise the canonical header's length. `remaining` is the number of bytes from the current

@@ -50,6 +50,8 @@ bool read_wav_header(pcm_layout& samples)
         bad_ds64(info, "no ds64 chunk after WAVE");
     case header_status::short_ds64:
         bad_ds64(info, "ds64 chunk too short");
+    case header_status::big_ds64:
+        bad_ds64(info, ("ds64 table names more than " + std::to_string(most_ds64_names) + " chunks").c_str());
     }
     const pcm_classification verdict = cd_verdict(info, rs.run.noconvert);
     // Samples the converter does not take end the run before anything is written.

@@ -29,6 +29,7 @@ long parse_nonnegative_duration(const char* text, const char* refusal);
 inline constexpr const char* negative_silence = "negative silence number does not make sense";
 inline constexpr const char* negative_fade = "negative fade length does not make sense";
 inline constexpr const char* negative_track = "negative track length does not make sense";
+inline constexpr const char* negative_sound = "negative sound length does not make sense";
 
 /// insize in sectors, a partial last sector counted; -1 when insize is -1.
 long input_sectors();

@@ -12,15 +12,18 @@ namespace {
 [[noreturn]] void print_and_unwind(int kind, const char* text, const char* detail, bool hint)
 {
     const int err = errno;
-    if (text != nullptr)
-        std::fprintf(stderr, "tracksaw: error: %s%s", text, detail != nullptr ? detail : "");
-    if (kind == kind_stream && err != 0)
-        std::fprintf(stderr, " (%s)", std::strerror(err));
-    if (text != nullptr || kind == kind_stream)
-        std::fputc('\n', stderr);
-    if (hint)
-        std::fputs("Use -h or -u or --usage for usage, or --help for more help\n", stderr);
-    std::fflush(stderr);
+    std::FILE* const to = rs.error_stream;
+    if (to != nullptr) {
+        if (text != nullptr)
+            std::fprintf(to, "tracksaw: error: %s%s", text, detail != nullptr ? detail : "");
+        if (kind == kind_stream && err != 0)
+            std::fprintf(to, " (%s)", std::strerror(err));
+        if (text != nullptr || kind == kind_stream)
+            std::fputc('\n', to);
+        if (hint)
+            std::fputs("Use -h or -u or --usage for usage, or --help for more help\n", to);
+        std::fflush(to);
+    }
     throw fatal_exit{kind};
 }
 
@@ -42,10 +45,37 @@ void msg(const char* format, ...)
         return;
     std::va_list args;
     va_start(args, format);
+    if (rs.holding_messages) {
+        std::va_list again;
+        va_copy(again, args);
+        const int n = std::vsnprintf(nullptr, 0, format, again);
+        va_end(again);
+        if (n > 0) {
+            const std::size_t at = rs.held_messages.size();
+            rs.held_messages.resize(at + static_cast<std::size_t>(n) + 1);
+            std::vsnprintf(rs.held_messages.data() + at, static_cast<std::size_t>(n) + 1, format, args);
+            rs.held_messages.pop_back();
+        }
+        va_end(args);
+        return;
+    }
     errno = 0;
     if (std::vfprintf(rs.msg_stream, format, args) < 0 && rs.msg_errno == 0)
         rs.msg_errno = errno != 0 ? errno : EIO;
     va_end(args);
+}
+
+void hold_messages()
+{
+    rs.holding_messages = true;
+}
+
+void release_messages()
+{
+    rs.holding_messages = false;
+    if (!rs.held_messages.empty())
+        msg("%s", rs.held_messages.c_str());
+    rs.held_messages.clear();
 }
 
 void check_messages()

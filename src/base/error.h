@@ -27,6 +27,11 @@ enum exit_kind : int {
 /// One formatted message line (or part of one) on the message stream.
 [[gnu::format(printf, 1, 2)]] void msg(const char* format, ...);
 
+/// Messages wait in memory from now on, until release_messages writes them
+/// in order: nothing is written before the run's files are checked.
+void hold_messages();
+void release_messages();
+
 /// Flushes the message stream; a message that could not be written ends the
 /// run with "writing messages" and the system's text.
 void check_messages();

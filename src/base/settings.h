@@ -54,6 +54,8 @@ struct settings_record {
     int silencetracks = 0;
     long mintrack = 4 * bytes_per_second;  // bytes; 0: no shortest track
     int mintrack_given = 0;
+    long minsound = (sectors_per_second + 1) / 2 * sector_bytes;  // bytes, 0.5 s; 0: keep every sound
+    int minsound_given = 0;
     long tracks = 0;                       // 0: one track per sound interval
     int silencethresh_auto = 0;            // the threshold found from the input
     int silencethresh_in_db = 0;           // given as a level: silencethresh_db

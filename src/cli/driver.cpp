@@ -71,7 +71,6 @@ int tracksaw_main(int argc, char** argv)
     try {
         parse_options(argc, argv);
         choose_msg_stream();
-        refuse_messages_into_input(settings.infile);
         validate_settings();
         print_settings();
         check_messages();

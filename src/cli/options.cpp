@@ -48,6 +48,7 @@ enum option_code : int {
     opt_tracks = 27,
     opt_silenceplot = 28,
     opt_cuecharset = 29,
+    opt_minsound = 30,
 };
 
 const option long_options[] = {
@@ -102,6 +103,7 @@ const option long_options[] = {
     {"mintrack", required_argument, nullptr, opt_mintrack},
     {"tracks", required_argument, nullptr, opt_tracks},
     {"silenceplot", required_argument, nullptr, opt_silenceplot},
+    {"minsound", required_argument, nullptr, opt_minsound},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -141,7 +143,9 @@ void read_tracks(const char* arg)
 {
     long value = 0;
     int end = 0;
-    if (std::sscanf(arg, "%li %n", &value, &end) != 1 || arg[end] != '\0' || value < 1)
+    // Scanning saturates a number beyond a long: that one is refused too.
+    errno = 0;
+    if (std::sscanf(arg, "%li %n", &value, &end) != 1 || arg[end] != '\0' || value < 1 || errno == ERANGE)
         error_exit(kind_usage, "--tracks takes a number of tracks, 1 or more, not ", arg);
     settings.tracks = value;
 }
@@ -258,6 +262,10 @@ void act_on(int code, char** argv)
         break;
     case opt_tracks:
         read_tracks(optarg);
+        break;
+    case opt_minsound:
+        settings.minsound = parse_nonnegative_duration(optarg, negative_sound);
+        settings.minsound_given = 1;
         break;
     case opt_silenceplot:
         settings.silenceplot = optarg;

@@ -1,8 +1,5 @@
 #include "cli/silence_settings.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -17,30 +14,6 @@ namespace {
 [[noreturn]] void refuse(const std::string& text)
 {
     error_exit(kind_usage, text.c_str(), nullptr);
-}
-
-bool same_inode(const struct stat& a, const struct stat& b)
-{
-    return S_ISREG(a.st_mode) && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-bool same_file(const char* a, const char* b)
-{
-    struct stat sa {};
-    struct stat sb {};
-    return stat(a, &sa) == 0 && stat(b, &sb) == 0 && same_inode(sa, sb);
-}
-
-// The plot is written after the whole input is read: over the input it
-// would destroy the recording it shows.
-bool plot_is_input(const char* plot, const char* infile)
-{
-    struct stat p {};
-    struct stat in {};
-    if (stat(plot, &p) != 0)
-        return false;
-    const int got = infile != nullptr ? stat(infile, &in) : fstat(0, &in);
-    return got == 0 && same_inode(p, in);
 }
 
 }  // namespace
@@ -79,6 +52,8 @@ void check_silence_settings()
         refuse("--tracks needs --silencetracks");
     if (s.mintrack_given && !s.silencetracks)
         refuse("--mintrack needs --silencetracks");
+    if (s.minsound_given && !s.silencetracks)
+        refuse("--minsound needs --silencetracks");
     // A threshold found from the whole input leaves no text for the tracks on the way.
     if (s.silencethresh_auto && s.silencecuts && cutting)
         refuse("can't use --silencethresh auto with " + cut_option);
@@ -90,12 +65,4 @@ void check_silence_settings()
         refuse("--silenceplot needs --silencecuts, --silenceinfo or --silencetracks");
     if (cutting)
         refuse("can't use --silenceplot with " + cut_option);
-    // The one output of a silence mode is its track 1.
-    if (s.outfile != nullptr && (std::string(s.outfile) + ".01" == s.silenceplot ||
-                                 same_file(s.silenceplot, (std::string(s.outfile) + ".01").c_str())))
-        refuse("--silenceplot names the output file " + std::string(s.outfile) + ".01");
-    if (plot_is_input(s.silenceplot, s.infile)) {
-        errno = 0;
-        error_exit(kind_stream, "output file is the input file: ", s.silenceplot);
-    }
 }

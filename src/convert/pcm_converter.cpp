@@ -85,7 +85,7 @@ bool convert_frames(pcm_converter& c, const unsigned char* data, std::size_t fra
     case conversion_path::quantise:
         while (frames > 0) {
             const std::size_t n = std::min(frames, block_frames);
-            decode_samples(c.coding, data, n * channels, sample_bytes(c.coding), c.block.data());
+            c.nan += decode_samples(c.coding, data, n * channels, sample_bytes(c.coding), c.block.data());
             quantise_into(c, c.block.data(), n, out);
             data += n * frame_size;
             frames -= n;
@@ -95,8 +95,8 @@ bool convert_frames(pcm_converter& c, const unsigned char* data, std::size_t fra
         while (frames > 0) {
             const std::size_t n = std::min(frames, block_frames - c.block_used);
             for (unsigned ch = 0; ch < channels; ++ch)
-                decode_samples(c.coding, data + ch * sample_bytes(c.coding), n, frame_size,
-                               c.block.data() + ch * block_frames + c.block_used);
+                c.nan += decode_samples(c.coding, data + ch * sample_bytes(c.coding), n, frame_size,
+                                        c.block.data() + ch * block_frames + c.block_used);
             c.block_used += n;
             data += n * frame_size;
             frames -= n;
@@ -230,4 +230,9 @@ std::string finish_pcm_converter(pcm_converter& converter, std::string& out)
 std::uint64_t saturated_samples(const pcm_converter& converter)
 {
     return converter.saturated;
+}
+
+std::uint64_t nan_samples(const pcm_converter& converter)
+{
+    return converter.nan;
 }

@@ -44,6 +44,7 @@ struct pcm_converter {
     std::uint64_t frames_sent = 0;  // of those, given to the resampler
     std::uint64_t frames_out = 0;
     std::uint64_t saturated = 0;
+    std::uint64_t nan = 0;  // source samples that were no number
     dither_state dither;
     /// The last frame written, repeated where the resampler falls short.
     std::array<unsigned char, 4> last_frame{};
@@ -72,3 +73,6 @@ std::string finish_pcm_converter(pcm_converter& converter, std::string& out);
 /// Output samples (two a frame) that lay beyond full scale and were held at
 /// -32768 or 32767.
 std::uint64_t saturated_samples(const pcm_converter& converter);
+
+/// Source samples that were NaN, taken as silence.
+std::uint64_t nan_samples(const pcm_converter& converter);

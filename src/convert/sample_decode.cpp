@@ -81,18 +81,19 @@ unsigned sample_bytes(sample_coding coding)
     return 2;
 }
 
-void decode_samples(sample_coding coding, const unsigned char* in, std::size_t count, std::size_t stride,
-                    float* out)
+std::size_t decode_samples(sample_coding coding, const unsigned char* in, std::size_t count, std::size_t stride,
+                           float* out)
 {
+    std::size_t nan = 0;
     switch (coding) {
     case sample_coding::unsigned8:
         for (std::size_t i = 0; i < count; ++i, in += stride)
             out[i] = static_cast<float>((std::int32_t{in[0]} - 128) * 256);
-        return;
+        return 0;
     case sample_coding::signed16:
         for (std::size_t i = 0; i < count; ++i, in += stride)
             out[i] = static_cast<float>(signed_from(std::uint32_t{in[0]} | std::uint32_t{in[1]} << 8, 16));
-        return;
+        return 0;
     case sample_coding::signed24: {
         // On a little-endian host all but the last sample are loaded as four
         // bytes, the fourth shifted out: the compilers make one load of it.
@@ -106,21 +107,28 @@ void decode_samples(sample_coding coding, const unsigned char* in, std::size_t c
         }
         for (; i < count; ++i, in += stride)
             out[i] = static_cast<float>(signed_from(le24(in), 24)) * (1.0f / 256.0f);
-        return;
+        return 0;
     }
     case sample_coding::signed32:
         for (std::size_t i = 0; i < count; ++i, in += stride)
             out[i] = static_cast<float>(static_cast<std::int32_t>(le32(in))) * (1.0f / 65536.0f);
-        return;
+        return 0;
     case sample_coding::float32:
-        for (std::size_t i = 0; i < count; ++i, in += stride)
-            out[i] = held_finite(std::bit_cast<float>(le32(in)) * 32768.0f);
-        return;
+        for (std::size_t i = 0; i < count; ++i, in += stride) {
+            const float x = std::bit_cast<float>(le32(in));
+            nan += x != x ? 1 : 0;
+            out[i] = held_finite(x * 32768.0f);
+        }
+        return nan;
     case sample_coding::float64:
-        for (std::size_t i = 0; i < count; ++i, in += stride)
-            out[i] = held_finite(std::bit_cast<double>(le64(in)) * 32768.0);
-        return;
+        for (std::size_t i = 0; i < count; ++i, in += stride) {
+            const double x = std::bit_cast<double>(le64(in));
+            nan += x != x ? 1 : 0;
+            out[i] = held_finite(x * 32768.0);
+        }
+        return nan;
     }
+    return 0;
 }
 
 void copy_exact_frames(sample_coding coding, unsigned channels, const unsigned char* in,

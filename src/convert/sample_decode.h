@@ -20,9 +20,9 @@ unsigned sample_bytes(sample_coding coding);
 /// samples with a stride of one sample, or one channel's with a stride of a
 /// frame. A float NaN becomes 0 and a float beyond 4 times full scale is held
 /// there: the resampler sees only finite values, and its output stays far
-/// within an int32.
-void decode_samples(sample_coding coding, const unsigned char* in, std::size_t count, std::size_t stride,
-                    float* out);
+/// within an int32. Returns the number of NaN samples.
+std::size_t decode_samples(sample_coding coding, const unsigned char* in, std::size_t count, std::size_t stride,
+                           float* out);
 
 /// For 8- and 16-bit sources, whose samples are CD samples exactly: writes
 /// `frames` frames as 16-bit little-endian stereo, a mono sample to both sides.

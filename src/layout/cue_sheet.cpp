@@ -214,6 +214,9 @@ bool read_file_line(parser& p, std::string_view rest)
     }
     if (name.empty() || type.empty())
         return fail(p, "FILE needs a name and a type");
+    // No file has such a name: the system would open the name cut at it.
+    if (name.find('\0') != std::string_view::npos)
+        return fail(p, "FILE name holds a NUL byte");
     const std::string t = upper(type);
     cue_file f{std::string(name), cue_file_type::wave, p.line};
     if (t == "WAVE")
@@ -272,6 +275,11 @@ bool read_index_line(parser& p, std::string_view rest)
     const time_value v = read_time(w[1]);
     if (v.sectors < 0)
         return fail(p, v.error);
+    if (w.size() > 2) {
+        std::size_t after = static_cast<std::size_t>(w[2].data() - rest.data());
+        after -= after > 0 && rest[after - 1] == '"' ? 1 : 0;  // the word lost its quote
+        return fail(p, "text after the index time: " + std::string(rest.substr(after)));
+    }
     if (v.sectors <= p.last_time)
         return fail(p, "index time " + std::string(w[1]) + " not after the one before (" +
                            format_msf(p.last_time) + ")");
@@ -425,7 +433,13 @@ std::optional<cue_error> check_cue_length(const cue_sheet& sheet, long input_sec
 std::vector<cue_cut> cue_cut_plan(const cue_sheet& sheet, gap_mode mode)
 {
     std::vector<cue_cut> plan;
+    // Shorter than a CD track can be, the audio before the first track's
+    // INDEX 01 is its pregap, whatever the gap mode: the track's file holds it.
+    if (!sheet.tracks.empty() && index_time(sheet.tracks.front(), 1) < shortest_track_sectors)
+        plan.push_back({sheet.tracks.front().number, 0});
     for (const cue_track& t : sheet.tracks) {
+        if (!plan.empty() && plan.front().track == t.number)
+            continue;
         const long one = index_time(t, 1);
         const long zero = index_time(t, 0);
         long start = one;

@@ -12,6 +12,7 @@
 #include "base/error.h"
 #include "base/run_state.h"
 #include "process/process.h"
+#include "run/cue_plan.h"
 #include "run/cut_control.h"
 #include "run/silence_analysis.h"
 #include "run/statistics.h"
@@ -176,8 +177,11 @@ void run_conversion()
         msg("wav data ended after %li of %li bytes\n", rs.declared_data - rs.data_left, rs.declared_data);
     if (cd_input_saturated(source) > 0)
         msg("Saturated %li samples in the conversion\n", static_cast<long>(cd_input_saturated(source)));
+    if (cd_input_nan(source) > 0)
+        msg("Replaced %li NaN samples by silence in the conversion\n", static_cast<long>(cd_input_nan(source)));
     close_input();
     close_track();
+    check_tracks_reached(rs.run, layout, cd_bytes_read(source));
     write_track_sheets(rs.run, layout);
     print_written("Wrote bytes total: ", rs.bytes_total, nullptr);
     print_elapsed("Exec time total:   ", start, "");

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "audio/streams.h"
 #include "base/cd.h"
@@ -20,16 +21,27 @@ namespace {
 // reading a device such as /dev/zero must end.
 constexpr std::size_t longest_sheet = 1 << 20;
 
+bool sheet_on_stdin(const char* sheet)
+{
+    return std::strcmp(sheet, "-") == 0;
+}
+
+const char* shown_sheet(const char* sheet)
+{
+    return sheet_on_stdin(sheet) ? "(stdin)" : sheet;
+}
+
 [[noreturn]] void sheet_fault(const char* sheet, int line, const std::string& text)
 {
-    const std::string where = "cue sheet " + std::string(sheet) + " line " + std::to_string(line) + ": ";
+    const std::string where = "cue sheet " + std::string(shown_sheet(sheet)) + " line " + std::to_string(line) + ": ";
     content_error(where.c_str(), text.c_str());
 }
 
 std::string read_sheet(const char* name)
 {
+    const bool from_stdin = sheet_on_stdin(name);
     errno = 0;
-    std::FILE* f = std::fopen(name, "rb");
+    std::FILE* f = from_stdin ? stdin : std::fopen(name, "rb");
     if (f == nullptr)
         error_exit(kind_stream, "reading cue sheet ", name);
     std::string text;
@@ -39,14 +51,14 @@ std::string read_sheet(const char* name)
         text.append(block, got);
     const bool failed = std::ferror(f) != 0;
     const int err = errno;
-    std::fclose(f);
+    if (!from_stdin)
+        std::fclose(f);
     if (failed) {
         errno = err;
-        error_exit(kind_stream, "reading cue sheet ", name);
+        error_exit(kind_stream, "reading cue sheet ", shown_sheet(name));
     }
-    if (text.size() > longest_sheet) {
-        content_error("cue sheet too large (more than 1 MiB): ", name);
-    }
+    if (text.size() > longest_sheet)
+        content_error("cue sheet too large (more than 1 MiB): ", shown_sheet(name));
     return text;
 }
 
@@ -112,6 +124,9 @@ void load_cue_sheet(settings_record& s, layout_state& l)
         error_exit(kind_usage, "--cuesheet and --cut can not be used together", nullptr);
     if (s.gaps == gap_mode::middle)
         error_exit(kind_usage, "--gaps middle is for --silencetracks, not for --cuesheet", nullptr);
+    if (sheet_on_stdin(s.cuesheet) && s.stdin_named)
+        error_exit(kind_usage, "--cuesheet - reads the sheet from standard input: the input can not be - too",
+                   nullptr);
     // An empty name would be the locale's character set: not what was asked.
     if (s.cuecharset != nullptr && (s.cuecharset[0] == '\0' || !charset_known(s.cuecharset)))
         error_exit(kind_usage, "--cuecharset: the C library knows no character set ", s.cuecharset);
@@ -135,6 +150,7 @@ void load_cue_sheet(settings_record& s, layout_state& l)
     for (const cue_cut& c : cue_cut_plan(l.sheet, s.gaps)) {
         l.cut_texts.push_back(std::to_string(c.start) + "C");
         l.track_numbers.push_back(c.track);
+        l.track_starts.push_back(c.start);
     }
     l.cut_texts.push_back("0");  // the last track ends with the input
     for (std::string& t : l.cut_texts)
@@ -162,4 +178,23 @@ void check_cue_input(const settings_record& s, const layout_state& l, long insiz
         sheet_fault(s.cuesheet, l.sheet.file.line,
                     "FILE " + std::string(s.infile != nullptr ? s.infile : "(stdin)") +
                         " is WAVE but not a wav file (RIFF, RF64 or BW64)");
+}
+
+void check_tracks_reached(const settings_record& s, const layout_state& l, long cd_bytes)
+{
+    if (!l.from_sheet)
+        return;
+    // Only an input unsized at the start can end before a track: a sized
+    // one was checked against the sheet then.
+    const long sectors = (cd_bytes + sector_bytes - 1) / sector_bytes;
+    const std::vector<cue_cut> plan = cue_cut_plan(l.sheet, s.gaps);
+    for (const cue_cut& c : plan) {
+        if (c.start < sectors)
+            continue;
+        char text[96];
+        std::snprintf(text, sizeof text, "cue sheet tracks %02li to %02li start after the input's end",
+                      static_cast<long>(c.track), static_cast<long>(plan.back().track));
+        errno = 0;
+        error_exit(kind_stream, text, nullptr);
+    }
 }

@@ -16,3 +16,8 @@ void load_cue_sheet(settings_record& s, layout_state& l);
 /// bytes, -1 unknown): no index at or past the end, and a WAVE file that is
 /// a wav file.
 void check_cue_input(const settings_record& s, const layout_state& l, long insize);
+
+/// After the last track: the tracks of the sheet that start at or after the
+/// end of the input (`cd_bytes` of CD audio, known only now from a pipe) end
+/// the run as a stream error, since they could not be written.
+void check_tracks_reached(const settings_record& s, const layout_state& l, long cd_bytes);

@@ -80,6 +80,7 @@ void finish(long cd_bytes)
         r.delay = delay;
         r.mode = s.gaps;
         r.mintrack = static_cast<std::uint64_t>(s.mintrack / sector_bytes);
+        r.minsound = static_cast<std::uint64_t>(s.minsound / sector_bytes);
         r.tracks = static_cast<std::uint64_t>(s.tracks);
         plan = plan_tracks(kept, r);
         if (plan.threshold != threshold)

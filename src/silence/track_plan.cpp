@@ -14,7 +14,7 @@ track_plan plan_at(const kept_values& kept, const track_request& request, unsign
     plan.threshold = threshold;
     plan.threshold_auto = request.auto_threshold;
     plan.input_sectors = kept.values.size();
-    plan.intervals = find_intervals(kept, threshold, request.delay);
+    plan.intervals = without_short_sounds(find_intervals(kept, threshold, request.delay), request.minsound);
     const std::vector<track_gap> gaps = gaps_between(plan.intervals, request.mode);
     if (request.tracks == 0) {
         plan.cuts = cuts_with_min_length(gaps, plan.input_sectors, request.mintrack);

@@ -16,6 +16,8 @@ struct track_request {
     gap_mode mode = gap_mode::append;
     /// Shortest track in sectors; 0: no limit.
     std::uint64_t mintrack = 4 * sectors_per_second;
+    /// Shortest sound in sectors that stays a sound interval; 0: every one stays.
+    std::uint64_t minsound = (sectors_per_second + 1) / 2;
     /// Exact number of tracks; 0: one per sound interval (after merging short ones).
     std::uint64_t tracks = 0;
 };
@@ -25,6 +27,7 @@ struct track_plan {
     /// The threshold the cuts come from (raised when more tracks were asked for).
     unsigned threshold = 0;
     bool threshold_auto = false;
+    /// The intervals the tracks are cut by: those of the detector, short sounds left out.
     std::vector<sound_interval> intervals;
     /// 0, the cuts, then the input's end in sectors (a partial last one counted).
     std::vector<std::uint64_t> cuts;

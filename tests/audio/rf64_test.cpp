@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -66,6 +68,10 @@ TEST(Rf64Input, ReadLikeRiffThroughTheirDs64Sizes)
         {"a chunk sized by the table is skipped whole",
          rf64("RF64", audio_size, "junk" + le32(0xFFFFFFFF) + junk + fmt + big_data(audio), {{"junk", junk.size()}}),
          audio},
+        {"the first size of a name in the table counts",
+         rf64("RF64", audio_size, "junk" + le32(0xFFFFFFFF) + junk + fmt + big_data(audio),
+              {{"LIST", 4}, {"junk", junk.size()}, {"junk", 2}}),
+         audio},
     };
     for (const rf64_row& row : rows) {
         for (const input_mode how : {input_mode::file, input_mode::pipe}) {
@@ -94,10 +100,19 @@ TEST(Rf64Input, MissingOrShortDs64IsRefusedBeforeAnyOutput)
     const std::string short_ds64 = "BW64" + le32(0xFFFFFFFF) + "WAVE" + riff_chunk("ds64", le64(0) + le64(4)) + fmt +
                                    big_data(audio);
     const std::string cut_inside = rf64("RF64", audio_size, fmt).substr(0, 30);
+    // An odd size of 0xFFFFFFFF padded does not fit the 32-bit field.
+    std::string wrapping = rf64("RF64", audio_size, fmt + big_data(audio));
+    wrapping.replace(16, 4, le32(0xFFFFFFFF));
+    std::vector<ds64_entry> many_names;
+    for (std::uint32_t i = 0; i <= 65536; ++i)
+        many_names.push_back({"n" + le32(i).substr(0, 3), 2});
     const std::pair<std::string, std::string> rows[] = {
         {no_ds64, "tracksaw: error: RF64 header: no ds64 chunk after WAVE\n"},
         {short_ds64, "tracksaw: error: BW64 header: ds64 chunk too short\n"},
         {cut_inside, "tracksaw: error: RF64 header: ds64 chunk too short\n"},
+        {wrapping, "tracksaw: error: RF64 header: ds64 chunk too short\n"},
+        {rf64("RF64", audio_size, fmt + big_data(audio), many_names),
+         "tracksaw: error: RF64 header: ds64 table names more than 65536 chunks\n"},
     };
     for (const auto& [file, error] : rows) {
         SCOPED_TRACE(error);
@@ -108,6 +123,34 @@ TEST(Rf64Input, MissingOrShortDs64IsRefusedBeforeAnyOutput)
         EXPECT_EQ(own_error_lines(r.err), error);
         EXPECT_FALSE(file_exists(dir.file("out.01")));
     }
+}
+
+// Each chunk's size looked up in a table of 100000 entries: the time is
+// printed, never asserted.
+TEST(Rf64Input, LargeTableAndManyChunksItSizes)
+{
+    constexpr std::uint32_t names = 50000;
+    const auto name = [](std::uint32_t i) { return "k" + le32(i).substr(0, 3); };
+    std::vector<ds64_entry> table;
+    for (std::uint32_t i = 0; i < names; ++i)
+        table.push_back({name(i), 2});
+    // The same names again with other sizes, which must not count.
+    for (std::uint32_t i = 0; i < names; ++i)
+        table.push_back({name(i), 4});
+    std::string chunks;
+    for (std::uint32_t j = 0; j < 2 * names; ++j)
+        chunks += name(names - 1 - j % names) + le32(0xFFFFFFFF) + "cc";
+    const scratch_dir dir;
+    write_file(dir.file("in.wav"), rf64("RF64", audio_size, chunks + fmt + big_data(audio), table));
+
+    const auto start = std::chrono::steady_clock::now();
+    const cli_result r = run_cli({"--toraw", "-o", "--quiet", "in.wav"}, {.out = output_mode::file, .cwd = dir.path()});
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(same_bytes(r.out, audio));
+    std::printf("RF64 with a ds64 table of %u entries and %u chunks sized by it: %.3f s\n", 2 * names, 2 * names,
+                took.count());
+    RecordProperty("seconds", std::to_string(took.count()));
 }
 
 // ffmpeg writes RF64 with -rf64 always: to a file with its true sizes, to a

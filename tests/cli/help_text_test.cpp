@@ -61,6 +61,7 @@ const char* const expected_option_list =
     " --noclobber       refuse to overwrite any file\n"
     " --silencetracks   write the cut numbers of one track per stretch of sound\n"
     " --mintrack LEN    shortest track of --silencetracks, default 4s; 0: none\n"
+    " --minsound LEN    a shorter sound between gaps is gap, default 0.5s; 0: none\n"
     " --tracks N        --silencetracks cuts exactly N tracks at the longest gaps\n"
     " --silenceplot FILE  write the silence analysis as an SVG picture\n"
     " --                stop option scanning; the rest are file names or cut numbers\n"
@@ -131,7 +132,7 @@ TEST(HelpOptionList, FollowsTheLayout)
         "-w, --outfile NAME", "--cut VAL ...", "--silencecuts", "--silencethresh",
         "--silencedelay", "--silenceinfo", "--verbose", "--quiet", "--noconvert", "--cuesheet FILE",
         "--cuecharset NAME", "--gaps MODE", "--writecue FILE", "--writetoc FILE", "--name TEMPLATE", "--noclobber",
-        "--silencetracks", "--mintrack LEN", "--tracks N", "--silenceplot FILE", "--"};
+        "--silencetracks", "--mintrack LEN", "--minsound LEN", "--tracks N", "--silenceplot FILE", "--"};
 
     const std::string text = option_list_text;
     ASSERT_GE(text.size(), 2u);

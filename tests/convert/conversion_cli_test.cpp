@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -216,6 +218,38 @@ TEST(ConversionRun, SaturationIsReportedAtTheEnd)
     ASSERT_EQ(got.size(), 2000u);
     for (std::size_t i = 0; i < got.size(); ++i)
         ASSERT_TRUE(got[i] == 32767 || got[i] == -32768) << "sample " << i << " is " << got[i];
+}
+
+// A float sample that is no number becomes silence, counted like saturation;
+// at the CD rate and through the resampler, in both float widths.
+TEST(ConversionRun, NanSamplesAreCountedAsSilence)
+{
+    struct row {
+        unsigned bits;
+        unsigned rate;
+    };
+    for (const row& w : {row{32, 44100}, row{64, 44100}, row{32, 48000}, row{64, 8000}}) {
+        SCOPED_TRACE(std::to_string(w.bits) + " bits, " + std::to_string(w.rate) + " Hz");
+        // 1000 frames: the left sample of every 4th frame is a NaN, the rest silence.
+        std::string data;
+        for (int i = 0; i < 2000; ++i) {
+            const bool nan = i % 8 == 0;
+            if (w.bits == 32)
+                data += le32(nan ? 0x7FC00001u : 0u);
+            else
+                data += le32(0) + le32(nan ? 0x7FF80000u : 0u);
+        }
+        const scratch_dir dir;
+        write_file(dir.file("in.wav"), wav_header44(static_cast<std::uint32_t>(data.size()), 2, w.rate, w.bits, 3) + data);
+        const cli_result r = run_cli({"--toraw", "-o", "in.wav", "o"}, {.cwd = dir.path()});
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::string out = read_file(dir.file("o.01"));
+        EXPECT_EQ(run_messages(r.out), whole_run_messages(converting(w.rate, w.bits, 2), static_cast<long>(out.size()),
+                                                          "Replaced 250 NaN samples by silence in the conversion\n"));
+        // Silence, dithered by at most one step.
+        for (const int v : decode_le(out))
+            ASSERT_LE(std::abs(v), 1);
+    }
 }
 
 // 6509 frames at 48000 Hz make 5980 CD frames: 10 sectors and 400 bytes.

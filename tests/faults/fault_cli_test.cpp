@@ -86,6 +86,22 @@ TEST(FaultFullDevice, MessagesThatCannotBeWrittenEndTheRun)
     EXPECT_TRUE(same_bytes(read_file(dir.file("out.01")), data));
 }
 
+// A text asked for that cannot be written is a write error, not status 1.
+TEST(FaultFullDevice, HelpUsageAndVersionThatCannotBeWritten)
+{
+    for (const char* option : {"--help", "--usage", "--version", "-h"}) {
+        for (const bool quiet : {false, true}) {
+            SCOPED_TRACE(std::string(option) + (quiet ? " --quiet" : ""));
+            std::vector<std::string> args = {option};
+            if (quiet)
+                args.push_back("--quiet");
+            const cli_result r = run_cli(args, {.out = output_mode::full});
+            EXPECT_EQ(r.status, 3);
+            EXPECT_EQ(r.err, "tracksaw: error: writing messages (No space left on device)\n");
+        }
+    }
+}
+
 TEST(FaultInput, DirectoryOrMissingFileIsRefused)
 {
     const scratch_dir dir;

@@ -23,6 +23,9 @@ std::vector<cue_cut> expected_plan(const std::vector<expected_track>& tracks, ga
             start = t.index0;
         if (t.index0 >= 0 && mode == gap_mode::middle)
             start = (t.index0 + t.index1) / 2;
+        // Less than 4 s before its INDEX 01 is the first track's own, in every mode.
+        if (plan.empty() && t.index1 < 4 * cue_fixtures::fps)
+            start = 0;
         if (plan.empty() && start != 0)
             plan.push_back({0, 0});
         plan.push_back({t.number, start});
@@ -218,6 +221,12 @@ TEST(ParseCueSheet, FaultsWithTheirLines)
         {"empty sheet", "", 1, "no FILE"},
         {"no track", "FILE x.wav WAVE\nREM\n", 2, "no TRACK"},
         {"crlf lines counted once", "FILE x.wav WAVE\r\nTRACK 01 AUDIO\r\nINDEX 01 00:00:75\r\n", 3, "frames"},
+        {"NUL in a quoted file name", "REM\nFILE \"x.wav" + std::string(1, '\0') + "y\" WAVE\n", 2, "NUL"},
+        {"NUL in a bare file name", "FILE x" + std::string(1, '\0') + ".wav WAVE\n", 1, "NUL"},
+        {"text after an index time", head + "TRACK 02 AUDIO\nINDEX 01 00:10:00 00:20:00\n", 5,
+         "text after the index time: 00:20:00"},
+        {"quoted text after an index time", head + "INDEX 02 00:10:00 \"x y\"\n", 4,
+         "text after the index time: \"x y\""},
     };
     for (const fault_row& row : rows) {
         SCOPED_TRACE(row.name);

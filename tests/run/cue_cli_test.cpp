@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -85,13 +86,19 @@ const std::vector<split_row>& split_rows()
           "INDEX 01 00:10:00"},
          {{0, 0, msf(0, 4, 20)}, {1, msf(0, 4, 20), msf(0, 10, 0)}, {2, msf(0, 10, 0), 900}},
          {{1, 0, msf(0, 9, 0)}, {2, msf(0, 9, 0), 900}}},
-        {"first track late, numbers not from 1, PREGAP moves nothing",
+        {"first track 2 s late, its pregap; numbers not from 1; PREGAP moves nothing",
          image_type::motorola,
          700,
          {"TRACK 05 AUDIO", "INDEX 01 00:02:00", "TRACK 07 AUDIO", "PREGAP 00:02:00", "INDEX 01 00:05:00",
           "POSTGAP 00:01:00"},
-         {{0, 0, 150}, {5, 150, msf(0, 5, 0)}, {7, msf(0, 5, 0), 700}},
-         {{0, 0, 150}, {5, 150, msf(0, 5, 0)}, {7, msf(0, 5, 0), 700}}},
+         {{5, 0, msf(0, 5, 0)}, {7, msf(0, 5, 0), 700}},
+         {{5, 0, msf(0, 5, 0)}, {7, msf(0, 5, 0), 700}}},
+        {"first track 4 s late: a track 00 in both modes",
+         image_type::wave,
+         700,
+         {"TRACK 01 AUDIO", "INDEX 01 00:04:00", "TRACK 02 AUDIO", "INDEX 00 00:06:00", "INDEX 01 00:07:00"},
+         {{0, 0, 300}, {1, 300, msf(0, 7, 0)}, {2, msf(0, 7, 0), 700}},
+         {{0, 0, 300}, {1, 300, msf(0, 6, 0)}, {2, msf(0, 6, 0), 700}}},
     };
     return rows;
 }
@@ -208,13 +215,13 @@ TEST(CueSheetCli, InputAndFormatFromTheCommandLineWin)
     EXPECT_TRUE(same_bytes(read_file(dir.file("t.02")), slice(le, 150, 400)));
 
     // "-" is standard input, here a redirected file.
-    write_file(dir.file("y.cue"), lines({"FILE \"missing.bin\" BINARY", "TRACK 01 AUDIO", "INDEX 01 00:01:00"}));
+    write_file(dir.file("y.cue"), lines({"FILE \"missing.bin\" BINARY", "TRACK 01 AUDIO", "INDEX 01 00:05:00"}));
     const cli_result s = run_cli({"--cuesheet", "y.cue", "--toraw", "-o", "-r", "-", "-w", "u"},
                                  {.in = input_mode::file, .input = le, .cwd = dir.path()});
     ASSERT_EQ(s.status, 0) << s.err;
     EXPECT_EQ(report_value(s.out, "Input filename:     "), "(stdin)");
-    EXPECT_TRUE(same_bytes(read_file(dir.file("u.00")), slice(le, 0, 75)));
-    EXPECT_TRUE(same_bytes(read_file(dir.file("u.01")), slice(le, 75, 400)));
+    EXPECT_TRUE(same_bytes(read_file(dir.file("u.00")), slice(le, 0, 375)));
+    EXPECT_TRUE(same_bytes(read_file(dir.file("u.01")), slice(le, 375, 400)));
 }
 
 TEST(CueSheetCli, OneTrackToStandardOutputAndTimeFormsInCutNumbers)
@@ -235,6 +242,75 @@ TEST(CueSheetCli, OneTrackToStandardOutputAndTimeFormsInCutNumbers)
                                      {.cwd = dir.path()});
         ASSERT_EQ(c.status, 0) << c.err;
         EXPECT_TRUE(same_bytes(c.out, slice(le, 10, 80)));
+    }
+}
+
+// The sheet from standard input names its image from the working folder;
+// the input can then not be standard input as well.
+TEST(CueSheetCli, SheetFromStandardInput)
+{
+    const scratch_dir dir;
+    const std::string le = sectors_le(400);
+    write_file(dir.file("image.bin"), le);
+    const std::string sheet = lines({"FILE image.bin BINARY", "TRACK 01 AUDIO", "INDEX 01 00:00:00", "TRACK 02 AUDIO",
+                                     "INDEX 01 00:02:00"});
+    for (const input_mode how : {input_mode::pipe, input_mode::file}) {
+        SCOPED_TRACE(how == input_mode::pipe ? "piped" : "redirected");
+        const cli_result r =
+            run_cli({"--cuesheet", "-", "--toraw", "-o", "-w", "t"}, {.in = how, .input = sheet, .cwd = dir.path()});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(report_value(r.out, "Input filename:     "), "image.bin");
+        EXPECT_TRUE(same_bytes(read_file(dir.file("t.01")), slice(le, 0, 150)));
+        EXPECT_TRUE(same_bytes(read_file(dir.file("t.02")), slice(le, 150, 400)));
+    }
+    const std::pair<std::vector<std::string>, std::string> refusals[] = {
+        {{"--cuesheet", "-", "-w", "u", "-"},
+         "--cuesheet - reads the sheet from standard input: the input can not be - too\n" + hint},
+        {{"--cuesheet", "-", "-w", "u"}, "cue sheet (stdin) line 3: malformed time 1:2 (MM:SS:FF)\n"},
+    };
+    for (const auto& [args, error] : refusals) {
+        SCOPED_TRACE(error);
+        const cli_result r = run_cli(args, {.in = input_mode::pipe,
+                                            .input = lines({"FILE image.bin BINARY", "TRACK 01 AUDIO", "INDEX 01 1:2"}),
+                                            .cwd = dir.path()});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(own_error_lines(r.err), "tracksaw: error: " + error);
+        EXPECT_FALSE(file_exists(dir.file("u.01")));
+    }
+}
+
+// An image from a pipe can end before tracks of its sheet start: they are
+// named after the last track written, and the run fails.
+TEST(CueSheetCli, TracksStartingAfterTheEndOfAPipedImage)
+{
+    const std::string sheet = lines({"FILE image.bin BINARY", "TRACK 01 AUDIO", "INDEX 01 00:00:00", "TRACK 02 AUDIO",
+                                     "INDEX 01 00:02:00", "TRACK 03 AUDIO", "INDEX 01 00:04:00", "TRACK 04 AUDIO",
+                                     "INDEX 01 00:05:00"});
+    struct row {
+        long sectors;
+        std::vector<std::string> written;
+    };
+    // At exactly the start of track 03 that track is opened, and stays empty.
+    for (const row& w : {row{250, {"t.01", "t.02"}}, row{300, {"t.01", "t.02", "t.03"}}}) {
+        SCOPED_TRACE(w.sectors);
+        const scratch_dir dir;
+        write_file(dir.file("x.cue"), sheet);
+        const std::string le = sectors_le(static_cast<std::size_t>(w.sectors));
+        const cli_result r = run_cli({"--cuesheet", "x.cue", "--toraw", "-o", "-w", "t", "--writecue", "t.cue", "-"},
+                                     {.in = input_mode::pipe, .input = le, .cwd = dir.path()});
+        EXPECT_EQ(r.status, 3);
+        EXPECT_EQ(own_error_lines(r.err), "tracksaw: error: cue sheet tracks 03 to 04 start after the input's end\n");
+        std::string messages;
+        for (const std::string& name : w.written) {
+            const long bytes = name == "t.01" ? 150 * sector : name == "t.02" ? (w.sectors - 150) * sector : 0;
+            messages += opening_w(name) + track_stats(bytes, name, false);
+        }
+        EXPECT_EQ(run_messages(r.out), messages);
+        EXPECT_TRUE(same_bytes(read_file(dir.file("t.02")), slice(le, 150, w.sectors)));
+        std::vector<std::string> files = w.written;
+        files.insert(files.begin(), "x.cue");
+        std::sort(files.begin(), files.end());
+        EXPECT_EQ(folder_files(dir.path()), files);
     }
 }
 
@@ -292,6 +368,13 @@ TEST(CueSheetCli, RefusalsComeBeforeAnyOutput)
          base, 2, "tracksaw: error: cue sheet x.cue line 5: index 01 at 00:02:50 not before the end of the input (00:02:50)", false},
         {"WAVE that is not a wav file", lines({"FILE \"image.flac\" WAVE", "TRACK 01 AUDIO", "INDEX 01 00:00:00"}), base, 2,
          "tracksaw: error: cue sheet x.cue line 1: FILE image.flac is WAVE but not a wav file (RIFF, RF64 or BW64)", false},
+        // The system would open the name cut at the NUL: image.wav.
+        {"a NUL in the FILE name",
+         lines({"REM", "FILE \"image.wav" + std::string(1, '\0') + "x\" WAVE", "TRACK 01 AUDIO", "INDEX 01 00:00:00"}),
+         base, 2, "tracksaw: error: cue sheet x.cue line 2: FILE name holds a NUL byte", false},
+        {"text after an INDEX time",
+         lines({"FILE \"image.wav\" WAVE", "TRACK 01 AUDIO", "INDEX 01 00:00:00 00:01:00"}), base, 2,
+         "tracksaw: error: cue sheet x.cue line 3: text after the index time: 00:01:00", false},
     };
     for (const refusal_row& row : rows) {
         SCOPED_TRACE(row.name);

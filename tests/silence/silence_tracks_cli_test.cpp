@@ -288,7 +288,8 @@ TEST(SilenceTracksCli, SmallInputs)
         }
     std::string partial = raw_le(std::string(400, '1') + std::string(40, 's') + std::string(400, '1'));
     partial += samples_le(std::vector<int>(100, 1000));
-    const std::vector<std::string> none = {"--mintrack", "0"};
+    const std::string song(400, '1');
+    const std::string gap60(60, 's');
     const std::vector<small_row> rows = {
         {"sound throughout: one track", raw_le(std::string(500, '1')), {}, "0C 500C\n", "No gap found: one track"},
         {"silent throughout: one track", raw_le(std::string(50, 's')), {}, "0C 50C\n", "No gap found: one track"},
@@ -300,9 +301,27 @@ TEST(SilenceTracksCli, SmallInputs)
         {"touching intervals still have a gap",
          raw_le(std::string(400, '1') + std::string(40, 's') + std::string(400, '1')),
          {"--silencedelay", "25", "--gaps", "middle"}, "0C 420C 840C\n", ""},
-        {"short tracks merged by default", raw_le("111111sss11111111"), {"--silencedelay", "1"}, "0C 17C\n", ""},
-        {"--mintrack 0 keeps them", raw_le("111111sss11111111"), {"--silencedelay", "1", "--mintrack", "0"},
-         "0C 8C 17C\n", ""},
+        {"short tracks merged by default", raw_le("111111sss11111111"), {"--silencedelay", "1", "--minsound", "0"},
+         "0C 17C\n", ""},
+        {"--mintrack 0 keeps them", raw_le("111111sss11111111"),
+         {"--silencedelay", "1", "--mintrack", "0", "--minsound", "0"}, "0C 8C 17C\n", ""},
+        // Sounds of 400 sectors around a short one: 10 sectors after a silence
+        // of 100, then 60 of silence. Its interval runs from 470 to 540.
+        {"a short sound moves no cut", raw_le(song + std::string(100, 's') + std::string(10, '1') + gap60 + song),
+         {}, "0C 540C 970C\n", ""},
+        {"--minsound 0 keeps it, and its track merges across the shorter gap",
+         raw_le(song + std::string(100, 's') + std::string(10, '1') + gap60 + song), {"--minsound", "0"},
+         "0C 470C 970C\n", ""},
+        {"a short sound at the end makes no track", raw_le(song + gap60 + std::string(10, '1') + std::string(50, 's')),
+         {"--mintrack", "0"}, "0C 520C\n", "No gap found: one track"},
+        {"... unless --minsound 0", raw_le(song + gap60 + std::string(10, '1') + std::string(50, 's')),
+         {"--mintrack", "0", "--minsound", "0"}, "0C 430C 520C\n", ""},
+        {"a short sound at the start makes none either", raw_le(std::string(10, '1') + gap60 + song),
+         {"--mintrack", "0"}, "0C 470C\n", "No gap found: one track"},
+        {"0.5s is 38 sectors: a sound of 38 stays", raw_le(song + gap60 + std::string(38, '1') + gap60 + song),
+         {"--mintrack", "0"}, "0C 430C 528C 958C\n", ""},
+        {"one sector more and it goes", raw_le(song + gap60 + std::string(38, '1') + gap60 + song),
+         {"--mintrack", "0", "--minsound", "39C"}, "0C 528C 958C\n", ""},
         {"threshold 0: a DC offset is no gap, digital zero is", samples_le(dc_gap),
          {"--silencethresh", "0", "--mintrack", "0"}, "0C 150C 200C\n", ""},
         {"threshold 1: both are gaps", samples_le(dc_gap), {"--silencethresh", "1", "--mintrack", "0"},
@@ -380,8 +399,14 @@ TEST(SilenceTracksCli, RefusedCombinations)
         {{"-w", "x", "--silencetracks", "--cut", "0", "5"}, "can't use --silencetracks with --cut"},
         {{"--tracks", "3"}, "--tracks needs --silencetracks"},
         {{"--silencecuts", "--tracks", "3"}, "--tracks needs --silencetracks"},
+        {{"--silencetracks", "--tracks", "0"}, "--tracks takes a number of tracks, 1 or more, not 0"},
+        {{"--silencetracks", "--tracks", "3x"}, "--tracks takes a number of tracks, 1 or more, not 3x"},
+        {{"--silencetracks", "--tracks", "99999999999999999999"},
+         "--tracks takes a number of tracks, 1 or more, not 99999999999999999999"},
         {{"--silenceinfo", "--mintrack", "2s"}, "--mintrack needs --silencetracks"},
         {{"--mintrack", "0"}, "--mintrack needs --silencetracks"},
+        {{"--silencecuts", "--minsound", "0"}, "--minsound needs --silencetracks"},
+        {{"--silencetracks", "--minsound", "-1"}, "negative sound length does not make sense"},
         {{"-w", "x", "--silencecuts", "--silencethresh", "auto", "--cut", "0", "5"},
          "can't use --silencethresh auto with --cut"},
         {{"--silencecuts", "--silenceplot", "-"}, "--silenceplot takes a file name, not -"},
