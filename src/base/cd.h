@@ -12,6 +12,8 @@ inline constexpr long sector_frames = sector_bytes / frame_bytes;
 inline constexpr long sectors_per_second = 75;
 inline constexpr long bytes_per_second = sector_bytes * sectors_per_second;
 inline constexpr long bytes_per_hundredth = bytes_per_second / 100;
+/// The shortest track a CD may hold: 4 seconds.
+inline constexpr long shortest_track_sectors = 4 * sectors_per_second;
 /// The header this program writes: RIFF, fmt and data chunk, nothing else.
 inline constexpr long canonical_wav_header_bytes = 44;
 /// End of an input whose size is unknown: the most whole sectors below 2^32 bytes.

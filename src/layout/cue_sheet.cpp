@@ -433,7 +433,13 @@ std::optional<cue_error> check_cue_length(const cue_sheet& sheet, long input_sec
 std::vector<cue_cut> cue_cut_plan(const cue_sheet& sheet, gap_mode mode)
 {
     std::vector<cue_cut> plan;
+    // Shorter than a CD track can be, the audio before the first track's
+    // INDEX 01 is its pregap, whatever the gap mode: the track's file holds it.
+    if (!sheet.tracks.empty() && index_time(sheet.tracks.front(), 1) < shortest_track_sectors)
+        plan.push_back({sheet.tracks.front().number, 0});
     for (const cue_track& t : sheet.tracks) {
+        if (!plan.empty() && plan.front().track == t.number)
+            continue;
         const long one = index_time(t, 1);
         const long zero = index_time(t, 0);
         long start = one;

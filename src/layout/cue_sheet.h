@@ -79,7 +79,9 @@ struct cue_cut {
 
 /// Where each output track starts, ascending; the last ends at the input's end.
 /// append: at INDEX 01; prepend: at INDEX 00 where there is one; middle: half way
-/// between them. Audio before the first track's start becomes a track 0.
+/// between them. Audio before the first track's INDEX 01 shorter than 4
+/// seconds starts that track in every mode; from 4 seconds on, audio before
+/// the first track's start becomes a track 0.
 std::vector<cue_cut> cue_cut_plan(const cue_sheet& sheet, gap_mode mode);
 
 /// An ISRC as burners take it: five upper-case letters or digits, then seven digits.

@@ -59,9 +59,8 @@ std::string read_sheet(const char* name)
         errno = err;
         error_exit(kind_stream, "reading cue sheet ", shown_sheet(name));
     }
-    if (text.size() > longest_sheet) {
+    if (text.size() > longest_sheet)
         content_error("cue sheet too large (more than 1 MiB): ", shown_sheet(name));
-    }
     return text;
 }
 
@@ -171,6 +170,7 @@ void load_cue_sheet(settings_record& s, layout_state& l)
     for (const cue_cut& c : cue_cut_plan(l.sheet, s.gaps)) {
         l.cut_texts.push_back(std::to_string(c.start) + "C");
         l.track_numbers.push_back(c.track);
+        l.track_starts.push_back(c.start);
     }
     l.cut_texts.push_back("0");  // the last track ends with the input
     for (std::string& t : l.cut_texts)

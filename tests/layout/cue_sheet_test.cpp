@@ -23,6 +23,9 @@ std::vector<cue_cut> expected_plan(const std::vector<expected_track>& tracks, ga
             start = t.index0;
         if (t.index0 >= 0 && mode == gap_mode::middle)
             start = (t.index0 + t.index1) / 2;
+        // Less than 4 s before its INDEX 01 is the first track's own, in every mode.
+        if (plan.empty() && t.index1 < 4 * cue_fixtures::fps)
+            start = 0;
         if (plan.empty() && start != 0)
             plan.push_back({0, 0});
         plan.push_back({t.number, start});

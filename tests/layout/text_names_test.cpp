@@ -310,25 +310,33 @@ TEST(RedBook, ShortTracksTooManyTracksTooLong)
 
 TEST(RedBook, TracksOfFilesAndOfAnImage)
 {
-    std::vector<track_entry> files(3);
-    files[0].number = 0;
-    files[0].sectors = 33;
-    files[1].number = 1;
-    files[1].sectors = 400;
-    files[1].pregap = 5;
-    files[2].number = 2;
-    files[2].sectors = 200;
-    files[2].postgap = 7;
-    const std::vector<disc_track> d = disc_tracks_of_files(files);
-    ASSERT_EQ(d.size(), 2u);
+    // A track 00's file as track 1's pregap; a pregap at the end of the
+    // file before.
+    disc_layout files;
+    files.files = {{"t00", cue_file_type::wave, 33}, {"t01", cue_file_type::wave, 400},
+                   {"t02", cue_file_type::wave, 200}};
+    files.tracks.resize(3);
+    files.tracks[0].number = 1;
+    files.tracks[0].indexes = {{0, 0, 0}, {1, 1, 0}};
+    files.tracks[0].pregap = 5;
+    files.tracks[1].number = 2;
+    files.tracks[1].indexes = {{0, 1, 300}, {1, 2, 0}, {2, 2, 100}};
+    files.tracks[2].number = 3;
+    files.tracks[2].indexes = {{1, 2, 150}};
+    files.tracks[2].postgap = 7;
+    const std::vector<disc_track> d = disc_tracks_of_layout(files);
+    ASSERT_EQ(d.size(), 3u);
     EXPECT_EQ(d[0].number, 1);
     EXPECT_EQ(d[0].file_pregap, 33);
     EXPECT_EQ(d[0].pregap, 5);
-    EXPECT_EQ(d[0].sectors, 400);
-    EXPECT_EQ(d[1].file_pregap, 0);
-    EXPECT_EQ(d[1].postgap, 7);
+    EXPECT_EQ(d[0].sectors, 300);
+    EXPECT_EQ(d[1].file_pregap, 100);
+    EXPECT_EQ(d[1].sectors, 150);
+    EXPECT_EQ(d[2].file_pregap, 0);
+    EXPECT_EQ(d[2].sectors, 50);
+    EXPECT_EQ(d[2].postgap, 7);
     EXPECT_EQ(check_red_book(d).total_sectors, 33 + 5 + 400 + 200 + 7);
-    EXPECT_EQ(check_red_book(d).short_tracks.size(), 1u);
+    EXPECT_EQ(check_red_book(d).short_tracks.size(), 2u);
 
     const std::vector<disc_track> i = disc_tracks_of_image({{1, 10, 20}, {2, 500, 600}, {3, 900, 900}}, 1300);
     ASSERT_EQ(i.size(), 3u);

@@ -89,13 +89,19 @@ const std::vector<split_row>& split_rows()
           "INDEX 01 00:10:00"},
          {{0, 0, msf(0, 4, 20)}, {1, msf(0, 4, 20), msf(0, 10, 0)}, {2, msf(0, 10, 0), 900}},
          {{1, 0, msf(0, 9, 0)}, {2, msf(0, 9, 0), 900}}},
-        {"first track late, numbers not from 1, PREGAP moves nothing",
+        {"first track 2 s late, its pregap; numbers not from 1; PREGAP moves nothing",
          image_type::motorola,
          700,
          {"TRACK 05 AUDIO", "INDEX 01 00:02:00", "TRACK 07 AUDIO", "PREGAP 00:02:00", "INDEX 01 00:05:00",
           "POSTGAP 00:01:00"},
-         {{0, 0, 150}, {5, 150, msf(0, 5, 0)}, {7, msf(0, 5, 0), 700}},
-         {{0, 0, 150}, {5, 150, msf(0, 5, 0)}, {7, msf(0, 5, 0), 700}}},
+         {{5, 0, msf(0, 5, 0)}, {7, msf(0, 5, 0), 700}},
+         {{5, 0, msf(0, 5, 0)}, {7, msf(0, 5, 0), 700}}},
+        {"first track 4 s late: a track 00 in both modes",
+         image_type::wave,
+         700,
+         {"TRACK 01 AUDIO", "INDEX 01 00:04:00", "TRACK 02 AUDIO", "INDEX 00 00:06:00", "INDEX 01 00:07:00"},
+         {{0, 0, 300}, {1, 300, msf(0, 7, 0)}, {2, msf(0, 7, 0), 700}},
+         {{0, 0, 300}, {1, 300, msf(0, 6, 0)}, {2, msf(0, 6, 0), 700}}},
     };
     return rows;
 }
@@ -212,13 +218,13 @@ TEST(CueSheetCli, InputAndFormatFromTheCommandLineWin)
     EXPECT_TRUE(same_bytes(read_file(dir.file("t.02")), slice(le, 150, 400)));
 
     // "-" is standard input, here a redirected file.
-    write_file(dir.file("y.cue"), lines({"FILE \"missing.bin\" BINARY", "TRACK 01 AUDIO", "INDEX 01 00:01:00"}));
+    write_file(dir.file("y.cue"), lines({"FILE \"missing.bin\" BINARY", "TRACK 01 AUDIO", "INDEX 01 00:05:00"}));
     const cli_result s = run_cli({"--cuesheet", "y.cue", "--toraw", "-o", "-r", "-", "-w", "u"},
                                  {.in = input_mode::file, .input = le, .cwd = dir.path()});
     ASSERT_EQ(s.status, 0) << s.err;
     EXPECT_EQ(report_value(s.out, "Input filename:     "), "(stdin)");
-    EXPECT_TRUE(same_bytes(read_file(dir.file("u.00")), slice(le, 0, 75)));
-    EXPECT_TRUE(same_bytes(read_file(dir.file("u.01")), slice(le, 75, 400)));
+    EXPECT_TRUE(same_bytes(read_file(dir.file("u.00")), slice(le, 0, 375)));
+    EXPECT_TRUE(same_bytes(read_file(dir.file("u.01")), slice(le, 375, 400)));
 }
 
 TEST(CueSheetCli, OneTrackToStandardOutputAndTimeFormsInCutNumbers)

@@ -137,15 +137,14 @@ TEST(TrackFilesCli, RoundTripFromACueSheet)
                                  {.cwd = dir.path()});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(report_value(r.out, "Output filename:    "), "%n %t.cdr");
-    // Append mode: the audio before track 1's INDEX 01 is track 00.
+    // Append mode; the 40 sectors before track 1's INDEX 01 are its pregap.
     struct want_track {
         int number;
         std::string file;
         long from;
         long to;
     };
-    const std::vector<want_track> want = {{0, "00.cdr", 0, 40},
-                                          {1, "01 Intro_Theme.cdr", 40, msf(0, 6, 0)},
+    const std::vector<want_track> want = {{1, "01 Intro_Theme.cdr", 0, msf(0, 6, 0)},
                                           {2, "02 Song.cdr", msf(0, 6, 0), msf(0, 12, 0)},
                                           {3, "03 Caf\xC3\xA9.cdr", msf(0, 12, 0), image}};
     for (const want_track& t : want)
@@ -155,12 +154,11 @@ TEST(TrackFilesCli, RoundTripFromACueSheet)
             << t.file;
     EXPECT_EQ(read_file(dir.file("out.cue")),
               lines({"CATALOG 0724384260927", "TITLE \"Album\"", "PERFORMER \"The Band\"",
-                     "FILE \"00.cdr\" MOTOROLA", "  TRACK 01 AUDIO", "    TITLE \"Intro/Theme\"",
-                     "    ISRC GBAYE9900001", "    INDEX 00 00:00:00", "FILE \"01 Intro_Theme.cdr\" MOTOROLA",
-                     "    INDEX 01 00:00:00", "FILE \"02 Song.cdr\" MOTOROLA", "  TRACK 02 AUDIO",
-                     "    TITLE \"Song\"", "    FLAGS DCP", "    INDEX 01 00:00:00",
-                     "FILE \"03 Caf\xC3\xA9.cdr\" MOTOROLA", "  TRACK 03 AUDIO", "    TITLE \"Caf\xC3\xA9\"",
-                     "    PREGAP 00:01:00", "    INDEX 01 00:00:00"}));
+                     "FILE \"01 Intro_Theme.cdr\" MOTOROLA", "  TRACK 01 AUDIO", "    TITLE \"Intro/Theme\"",
+                     "    ISRC GBAYE9900001", "    INDEX 00 00:00:00", "    INDEX 01 00:00:40", "  TRACK 02 AUDIO",
+                     "    TITLE \"Song\"", "    FLAGS DCP", "    INDEX 00 00:05:00", "FILE \"02 Song.cdr\" MOTOROLA",
+                     "    INDEX 01 00:00:00", "FILE \"03 Caf\xC3\xA9.cdr\" MOTOROLA", "  TRACK 03 AUDIO",
+                     "    TITLE \"Caf\xC3\xA9\"", "    PREGAP 00:01:00", "    INDEX 01 00:00:00"}));
 
     if (!have_program("cdrdao"))
         GTEST_SKIP() << "cdrdao is not installed: the TOC is not read back";
@@ -170,10 +168,11 @@ TEST(TrackFilesCli, RoundTripFromACueSheet)
     ASSERT_EQ(peer::tool(dir, "cdrdao show-toc out.toc", &out, &err), 0) << err;
     const std::vector<peer::shown_track> shown = peer::show_toc(out);
     ASSERT_EQ(shown.size(), 3u) << out;
-    // The sheet's track lengths: INDEX 01 to the next INDEX 01; track 1's
-    // hidden part and track 3's PREGAP as pregaps.
+    // The sheet's track lengths: INDEX 01 to the next track's first index;
+    // the audio before INDEX 01 and track 3's PREGAP as pregaps.
     EXPECT_EQ(shown[0].pregap, 40);
-    EXPECT_EQ(shown[0].end - shown[0].start, msf(0, 6, 0) - 40);
+    EXPECT_EQ(shown[0].end - shown[0].start, msf(0, 5, 0) - 40);
+    EXPECT_EQ(shown[1].pregap, 75);
     EXPECT_EQ(shown[1].end - shown[1].start, msf(0, 6, 0));
     EXPECT_EQ(shown[2].pregap, 75);
     EXPECT_EQ(shown[2].end - shown[2].start, image - msf(0, 12, 0));
