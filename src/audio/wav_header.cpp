@@ -32,7 +32,7 @@ bool wav_input_is_cd_audio()
     return rs.wav_cd_audio != 0;
 }
 
-bool read_wav_header(pcm_layout& samples)
+bool read_wav_header(pcm_layout& samples, const std::string& not_framed)
 {
     rs.wav_cd_audio = 0;
     wav_input_info info;
@@ -53,6 +53,8 @@ bool read_wav_header(pcm_layout& samples)
     case header_status::big_ds64:
         bad_ds64(info, ("ds64 table names more than " + std::to_string(most_ds64_names) + " chunks").c_str());
     }
+    if (!not_framed.empty() && std::string(info.frame, 4) == "none")
+        content_error(not_framed.c_str(), nullptr);
     const pcm_classification verdict = cd_verdict(info, rs.run.noconvert);
     // Samples the converter does not take end the run before anything is written.
     if (verdict.verdict == pcm_verdict::refused) {

@@ -163,7 +163,7 @@ void run_conversion()
     open_input(rs.run.infile);
     source = cd_input{};
     pcm_layout samples;
-    if (rs.run.informat == fmt_wav && read_wav_header(samples))
+    if (rs.run.informat == fmt_wav && read_wav_header(samples, unread_wave_fault(rs.run, layout)))
         start_cd_conversion(source, samples);
     check_image_input(rs.run, rs.run.informat != fmt_wav || rs.wav_cd_audio != 0);
     if (!source.converting && samples_pass_unchanged(rs.run))
