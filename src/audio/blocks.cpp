@@ -540,11 +540,12 @@ void flush_queue_quietly()
 {
     output.quietly = true;
     // After a signal, only a file gets the rest: a pipe whose reader has
-    // stopped would hold the run.
-    struct stat st {};
-    const bool to_file = output.stream != nullptr && fstat(fileno(output.stream), &st) == 0 && S_ISREG(st.st_mode);
-    if (output.stream != nullptr && (interrupt_signal() == 0 || to_file))
-        write_queue();
+    // stopped would hold the run. (The stream is open while its queue holds bytes.)
+    if (output.stream != nullptr && output.count > 0) {
+        struct stat st {};
+        if (interrupt_signal() == 0 || (fstat(fileno(output.stream), &st) == 0 && S_ISREG(st.st_mode)))
+            write_queue();
+    }
     output.quietly = false;
     clear_queue();
     output.stream = nullptr;
