@@ -169,6 +169,15 @@ void check_sheet(std::string_view text, const cue_sheet& sheet)
                                  &sheet.cdtextfile})
         if (!is_utf8(*s))
             fail("a disc text not in UTF-8");
+    const auto check_remarks = [](const std::vector<cue_remark>& remarks) {
+        for (const cue_remark& r : remarks)
+            if (r.name.empty() || r.name.find_first_of(" \t") != std::string::npos || !is_utf8(r.name) ||
+                !is_utf8(r.value))
+                fail("a remark \"%s\" \"%s\"", r.name.c_str(), r.value.c_str());
+    };
+    check_remarks(sheet.remarks);
+    for (const cue_track& t : sheet.tracks)
+        check_remarks(t.remarks);
     if (!sheet.catalog.empty() && !is_valid_catalog(sheet.catalog))
         fail("catalog %s", sheet.catalog.c_str());
     int number = 0;

@@ -23,6 +23,7 @@
 
 #include "flac/flac_decoder.h"
 #include "flac/flac_encoder.h"
+#include "flac/flac_sheet.h"
 
 namespace {
 
@@ -90,6 +91,8 @@ struct decoding {
     flac_sample_layout layout;
     std::uint64_t total = 0;
     unsigned bits = 0;
+    std::string sheet;  // the CUESHEET block as a cue sheet's text
+    std::size_t sheet_tracks = 0;
     std::string samples;
     bool capped = false;
     bool ended_short = false;
@@ -111,6 +114,10 @@ decoding decode(std::string_view stream, bool pipe, std::size_t prefix, std::siz
         r.layout = d.layout();
         r.total = d.metadata().info.total_samples;
         r.bits = d.metadata().info.bits_per_sample;
+        if (const auto& cue = d.metadata().cue_sheet) {
+            r.sheet = flac_sheet_text(*cue, r.layout.sample_rate, "in \"1\".flac", d.metadata().comments);
+            r.sheet_tracks = cue->tracks.empty() ? 0 : cue->tracks.size() - 1;
+        }
         if (seek_to >= 0)
             r.sought = d.seek(static_cast<std::uint64_t>(seek_to));
         for (;;) {
@@ -149,6 +156,17 @@ void check_alone(const decoding& r)
         fail("%u bits in %u", r.bits, c);
     if (l.cd_audio != (l.channels == 2 && l.sample_rate == 44100 && r.bits == 16))
         fail("CD audio said wrongly");
+    // The sheet's text has a line for each command, whatever the block held.
+    std::size_t track_lines = 0;
+    for (std::size_t at = 0; at < r.sheet.size(); ++at) {
+        const auto ch = static_cast<unsigned char>(r.sheet[at]);
+        if ((ch < 0x20 && ch != '\n') || ch == 0x7F)
+            fail("a control character in the sheet's text");
+        if (r.sheet.compare(at, 8, "  TRACK ") == 0 && (at == 0 || r.sheet[at - 1] == '\n'))
+            ++track_lines;
+    }
+    if (track_lines != r.sheet_tracks || (!r.sheet.empty() && r.sheet.back() != '\n'))
+        fail("%zu track lines for %zu tracks", track_lines, r.sheet_tracks);
     const std::size_t frame = l.frame_bytes();
     if (r.samples.size() % frame != 0)
         fail("%zu bytes of samples, frames of %zu", r.samples.size(), frame);

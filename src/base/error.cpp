@@ -4,7 +4,9 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
+#include "base/interrupt.h"
 #include "base/run_state.h"
 
 namespace {
@@ -26,16 +28,25 @@ void print_lines(int kind, const char* text, const char* detail, bool hint)
     std::fflush(to);
 }
 
+// A call the signal cut short is no fault of its own.
+void stop_if_cut_short(int kind)
+{
+    if (errno == EINTR && kind < kind_interrupted_base)
+        stop_if_interrupted();
+}
+
 }  // namespace
 
 void error_exit(int kind, const char* text, const char* detail)
 {
+    stop_if_cut_short(kind);
     print_lines(kind, text, detail, kind == kind_usage);
     throw fatal_exit{kind};
 }
 
 void content_error(const char* text, const char* detail)
 {
+    stop_if_cut_short(kind_usage);
     print_lines(kind_usage, text, detail, false);
     throw fatal_exit{kind_usage};
 }
@@ -43,6 +54,17 @@ void content_error(const char* text, const char* detail)
 void print_error(int kind, const char* text, const char* detail)
 {
     print_lines(kind, text, detail, kind == kind_usage);
+}
+
+void stop_if_interrupted()
+{
+    const int n = interrupt_signal();
+    if (n == 0)
+        return;
+    std::string text = "interrupted (signal " + std::to_string(n) + ")";
+    if (rs.out_open)
+        text += " while writing " + (rs.out_named ? rs.out_name : std::string("(stdout)"));
+    error_exit(kind_interrupted_base + n, text.c_str(), nullptr);
 }
 
 void msg(const char* format, ...)

@@ -28,6 +28,11 @@ enum exit_kind : int {
 /// which ends a run that ran out of memory anywhere with kind 4.
 void print_error(int kind, const char* text, const char* detail);
 
+/// When a signal came (see base/interrupt): ends the run with status 128 + N
+/// and the line "interrupted (signal N) while writing NAME" (without "while
+/// writing" when no output is open).
+void stop_if_interrupted();
+
 /// One formatted message line (or part of one) on the message stream.
 [[gnu::format(printf, 1, 2)]] void msg(const char* format, ...);
 

@@ -85,7 +85,10 @@ FLAC__StreamDecoderReadStatus read_callback(const FLAC__StreamDecoder*, FLAC__by
         return FLAC__STREAM_DECODER_READ_STATUS_CONTINUE;
     }
     for (;;) {
-        const ssize_t got = ::read(s.fd, buffer, *bytes);
+        // A file is read at the stream's own position, so that decoders of
+        // ranges in other threads may share its descriptor.
+        const ssize_t got = s.seekable ? ::pread(s.fd, buffer, *bytes, s.base + static_cast<off_t>(s.pos))
+                                       : ::read(s.fd, buffer, *bytes);
         if (got > 0) {
             *bytes = static_cast<std::size_t>(got);
             s.pos += static_cast<std::uint64_t>(got);
@@ -110,8 +113,6 @@ FLAC__StreamDecoderSeekStatus seek_callback(const FLAC__StreamDecoder*, FLAC__ui
     auto& s = *static_cast<state*>(data);
     if (!s.seekable)
         return FLAC__STREAM_DECODER_SEEK_STATUS_UNSUPPORTED;
-    if (::lseek(s.fd, s.base + static_cast<off_t>(offset), SEEK_SET) < 0)
-        return FLAC__STREAM_DECODER_SEEK_STATUS_ERROR;
     // The file holds the prefix's bytes too.
     s.prefix_at = s.prefix.size();
     s.pos = offset;
@@ -415,10 +416,16 @@ bool flac_decoder::open(int fd, std::string_view prefix)
     state& s = *s_;
     s.fd = fd;
     s.prefix.assign(prefix);
+    struct stat st {};
+    const off_t at = ::lseek(fd, 0, SEEK_CUR);
+    s.seekable = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && at >= static_cast<off_t>(s.prefix.size());
+    s.base = s.seekable ? at - static_cast<off_t>(s.prefix.size()) : 0;
     // The magic number, read to its end where the prefix stops short of it.
     while (s.prefix.size() < magic_bytes) {
         char more[magic_bytes];
-        const ssize_t got = ::read(fd, more, magic_bytes - s.prefix.size());
+        const std::size_t want = magic_bytes - s.prefix.size();
+        const ssize_t got = s.seekable ? ::pread(fd, more, want, s.base + static_cast<off_t>(s.prefix.size()))
+                                       : ::read(fd, more, want);
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0) {
@@ -433,10 +440,6 @@ bool flac_decoder::open(int fd, std::string_view prefix)
         s.fail(flac_fault::not_flac, 0);
         return false;
     }
-    struct stat st {};
-    const off_t at = ::lseek(fd, 0, SEEK_CUR);
-    s.seekable = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && at >= static_cast<off_t>(s.prefix.size());
-    s.base = s.seekable ? at - static_cast<off_t>(s.prefix.size()) : 0;
 
     s.decoder = FLAC__stream_decoder_new();
     if (s.decoder == nullptr) {

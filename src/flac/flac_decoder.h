@@ -51,7 +51,9 @@ public:
 
     /// Reads the metadata from `fd`, whose first bytes, already read from it,
     /// are `prefix` (those of "fLaC" a format test took, say). The descriptor
-    /// stays the caller's. False when the stream can not be decoded: error().
+    /// stays the caller's; a regular file's offset is left where it is, so
+    /// decoders in several threads may share it. False when the stream can
+    /// not be decoded: error().
     bool open(int fd, std::string_view prefix = {});
 
     const flac_metadata& metadata() const;

@@ -332,6 +332,20 @@ bool read_line(parser& p, std::string_view text)
         p.sheet.catalog = std::string(w[0]);
         return true;
     }
+    if (keyword == "REM") {
+        // Kept as written, for the sheets written of the tracks.
+        std::size_t end_name = 0;
+        while (end_name < rest.size() && !is_blank(rest[end_name]))
+            ++end_name;
+        cue_remark r;
+        r.name = std::string(rest.substr(0, end_name));
+        const std::string_view value = trim(rest.substr(end_name));
+        r.quoted = value.size() >= 2 && value.front() == '"' && value.back() == '"';
+        r.value = std::string(r.quoted ? value.substr(1, value.size() - 2) : value);
+        if (!r.name.empty())
+            (track != nullptr ? track->remarks : p.sheet.remarks).push_back(std::move(r));
+        return true;
+    }
     std::string* field = nullptr;
     if (keyword == "TITLE")
         field = track != nullptr ? &track->title : &p.sheet.title;
@@ -342,7 +356,7 @@ bool read_line(parser& p, std::string_view text)
     else if (keyword == "CDTEXTFILE")
         field = &p.sheet.cdtextfile;
     if (field == nullptr)
-        return true;  // REM and keywords this program has no use for
+        return true;  // keywords this program has no use for
     const text_argument a = read_text(rest);
     if (!a.ok)
         return fail(p, rest.empty() ? keyword + " needs an argument"
@@ -352,6 +366,14 @@ bool read_line(parser& p, std::string_view text)
 }
 
 }  // namespace
+
+std::string remark_value(const std::vector<cue_remark>& remarks, std::string_view name)
+{
+    for (const cue_remark& r : remarks)
+        if (upper(r.name) == upper(name))
+            return r.value;
+    return {};
+}
 
 long index_time(const cue_track& track, int number)
 {

@@ -19,6 +19,14 @@ struct cue_file {
     int line = 0;
 };
 
+/// A REM line: its first word (GENRE, DATE, DISCID, COMMENT or any other)
+/// and the rest, without its quotes when the rest is one quoted text.
+struct cue_remark {
+    std::string name;
+    std::string value;  // UTF-8
+    bool quoted = false;
+};
+
 struct cue_index {
     int number = 0;
     long sectors = 0;  // from the start of the file
@@ -37,6 +45,7 @@ struct cue_track {
     std::string title;
     std::string performer;
     std::string songwriter;
+    std::vector<cue_remark> remarks;  // the REM lines under the track
 };
 
 /// Texts in UTF-8.
@@ -47,7 +56,8 @@ struct cue_sheet {
     std::string performer;
     std::string songwriter;
     std::string cdtextfile;
-    std::vector<cue_track> tracks;  // at least one, numbers ascending
+    std::vector<cue_remark> remarks;  // the REM lines before the first TRACK
+    std::vector<cue_track> tracks;    // at least one, numbers ascending
 };
 
 /// A fault of the sheet: its line (1 for the first) and a short lower-case text.
@@ -68,6 +78,10 @@ cue_parse_result parse_cue_sheet(std::string_view text);
 /// The first index at or past the end of an input of `input_sectors`, as a
 /// fault of its line (a track there would hold no audio).
 std::optional<cue_error> check_cue_length(const cue_sheet& sheet, long input_sectors);
+
+/// The value of the first remark called `name` (in any case), or empty:
+/// remark_value(sheet.remarks, "GENRE").
+std::string remark_value(const std::vector<cue_remark>& remarks, std::string_view name);
 
 /// The time of the track's INDEX `number`, or -1 without one.
 long index_time(const cue_track& track, int number);

@@ -20,6 +20,16 @@ void text_line(std::string& out, const char* indent, const char* keyword, const 
         out += std::string(indent) + keyword + " " + quoted(value) + "\n";
 }
 
+void remark_lines(std::string& out, const char* indent, const std::vector<cue_remark>& remarks)
+{
+    for (const cue_remark& r : remarks) {
+        out += std::string(indent) + "REM " + r.name;
+        if (!r.value.empty())
+            out += " " + (r.quoted ? quoted(r.value) : r.value);
+        out += "\n";
+    }
+}
+
 void file_line(std::string& out, const std::string& name, cue_file_type type)
 {
     out += "FILE " + quoted(name) + " " + cue_type_name(type) + "\n";
@@ -53,6 +63,7 @@ layout_text write_track_cue(const disc_layout& layout)
         return r;
     std::string& out = r.text;
     const disc_fields& disc = layout.disc;
+    remark_lines(out, "", disc.remarks);
     if (!disc.catalog.empty())
         out += "CATALOG " + disc.catalog + "\n";
     text_line(out, "", "TITLE", disc.title);
@@ -72,6 +83,7 @@ layout_text write_track_cue(const disc_layout& layout)
                 text_line(out, "    ", "TITLE", t.title);
                 text_line(out, "    ", "PERFORMER", t.performer);
                 text_line(out, "    ", "SONGWRITER", t.songwriter);
+                remark_lines(out, "    ", t.remarks);
                 if (!t.isrc.empty())
                     out += "    ISRC " + t.isrc + "\n";
                 if (!t.flags.empty()) {

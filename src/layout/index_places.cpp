@@ -32,7 +32,7 @@ disc_layout layout_of_written(const cue_sheet* sheet, const std::vector<written_
         }
         return d;
     }
-    d.disc = {sheet->catalog, sheet->title, sheet->performer, sheet->songwriter};
+    d.disc = {sheet->catalog, sheet->title, sheet->performer, sheet->songwriter, sheet->remarks};
     for (std::size_t k = 0; k < sheet->tracks.size(); ++k) {
         const cue_track& s = sheet->tracks[k];
         std::vector<cue_index> at = s.indexes;
@@ -62,6 +62,7 @@ disc_layout layout_of_written(const cue_sheet* sheet, const std::vector<written_
         t.songwriter = s.songwriter;
         t.isrc = s.isrc;
         t.flags = s.flags;
+        t.remarks = s.remarks;
         d.tracks.push_back(std::move(t));
     }
     // Files past the last index hold a track cut short before its INDEX 01.

@@ -34,12 +34,28 @@ std::string file_word(const std::string& name, cue_file_type type)
     return "FILE " + toc_string(name, false) + (type == cue_file_type::binary ? " SWAP " : " ");
 }
 
+// A track that names no performer has the disc's.
+const std::string& performer_of(const disc_layout& layout, const layout_track& t)
+{
+    return t.performer.empty() ? layout.disc.performer : t.performer;
+}
+
 bool has_cd_text(const disc_layout& layout)
 {
     if (!layout.disc.title.empty() || !layout.disc.performer.empty())
         return true;
     for (const layout_track& t : layout.tracks)
         if (!t.title.empty() || !t.performer.empty())
+            return true;
+    return false;
+}
+
+bool has_songwriter(const disc_layout& layout)
+{
+    if (!layout.disc.songwriter.empty())
+        return true;
+    for (const layout_track& t : layout.tracks)
+        if (!t.songwriter.empty())
             return true;
     return false;
 }
@@ -74,12 +90,16 @@ bool track_pieces(std::string& out, const disc_layout& layout, const layout_inde
 }
 
 // cdrdao wants each CD-TEXT item for the disc and every track once one has it,
-// so both are always written, empty where not known.
-void cd_text_language(std::string& out, const std::string& title, const std::string& performer)
+// so all are always written, empty where not known; SONGWRITER only where
+// some track or the disc has one.
+void cd_text_language(std::string& out, const std::string& title, const std::string& performer,
+                      const std::string* songwriter)
 {
     out += "  LANGUAGE 0 {\n";
     out += "    TITLE " + toc_string(title, true) + "\n";
     out += "    PERFORMER " + toc_string(performer, true) + "\n";
+    if (songwriter != nullptr)
+        out += "    SONGWRITER " + toc_string(*songwriter, true) + "\n";
     out += "  }\n";
 }
 
@@ -117,10 +137,11 @@ layout_text write_track_toc(const disc_layout& layout)
     out += "CD_DA\n";
     if (!disc.catalog.empty())
         out += "CATALOG \"" + disc.catalog + "\"\n";
-    const bool cd_text = has_cd_text(layout);
+    const bool songwriter = has_songwriter(layout);
+    const bool cd_text = songwriter || has_cd_text(layout);
     if (cd_text) {
         out += "\nCD_TEXT {\n  LANGUAGE_MAP {\n    0 : EN\n  }\n";
-        cd_text_language(out, disc.title, disc.performer);
+        cd_text_language(out, disc.title, disc.performer, songwriter ? &disc.songwriter : nullptr);
         out += "}\n";
     }
     // Past the last file: the last track runs to its end.
@@ -140,7 +161,7 @@ layout_text write_track_toc(const disc_layout& layout)
             out += "ISRC \"" + t.isrc + "\"\n";
         if (cd_text) {
             out += "CD_TEXT {\n";
-            cd_text_language(out, t.title, t.performer);
+            cd_text_language(out, t.title, performer_of(layout, t), songwriter ? &t.songwriter : nullptr);
             out += "}\n";
         }
         const layout_index& first = t.indexes.front();

@@ -13,7 +13,8 @@
 /// controls and bytes above 0x7E as octal escapes.
 std::string toc_string(const std::string& text, bool latin1);
 
-/// A TOC of the files: per track TRACK AUDIO, its flags, ISRC and CD-TEXT,
+/// A TOC of the files: per track TRACK AUDIO, its flags, ISRC and CD-TEXT
+/// (title, performer, the disc's where the track has none, and songwriter),
 /// PREGAP silence, then its audio as FILE "name" start length (to a file's
 /// end without a length), START where INDEX 01 is, INDEX for the later
 /// indexes, POSTGAP as SILENCE. cdrdao reads a name ending in .wav as wav and

@@ -13,6 +13,7 @@ struct disc_fields {
     std::string title;
     std::string performer;
     std::string songwriter;
+    std::vector<cue_remark> remarks;
 };
 
 /// One written file, in the order of the disc.
@@ -40,6 +41,7 @@ struct layout_track {
     std::string songwriter;
     std::string isrc;
     std::vector<std::string> flags;  // DCP, 4CH, PRE, SCMS
+    std::vector<cue_remark> remarks;
 };
 
 /// Files and the tracks whose indexes lie in them: the audio of a track runs

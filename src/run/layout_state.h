@@ -13,6 +13,7 @@ struct layout_state {
     bool from_sheet = false;
     cue_sheet sheet;
     std::string image;                    // the input the sheet names, found from its folder
+    bool image_head_unread = false;       // a WAVE image from a pipe: its head is checked as the run reads it
     std::vector<std::string> cut_texts;   // the cut numbers, as if typed
     std::vector<char*> cut_args;          // settings.cutargs points here
     std::vector<int> track_numbers;       // output track number per track, in order

@@ -316,6 +316,29 @@ TEST(FlacDecoder, SeeksOnAFileAndNowhereElse)
     }
 }
 
+// Decoders of ranges in threads of their own share one descriptor.
+TEST(FlacDecoder, ShareADescriptorAcrossThreads)
+{
+    NEED_FLAC_TOOLS();
+    scratch_dir dir;
+    const std::string samples = pattern_le(8 * 4096);
+    input in(dir, flac_encoded(dir, "x", wav_file(samples)), source::file, "before");
+    std::vector<std::string> got(4);
+    std::vector<std::thread> jobs;
+    for (std::size_t k = 0; k < got.size(); ++k)
+        jobs.emplace_back([&, k] {
+            bool sought = false;
+            got[k] = decode(in.fd(), "", static_cast<long>(k * 2 * 4096 + 7), &sought).samples;
+            if (!sought)
+                got[k] = "not sought";
+        });
+    for (std::thread& job : jobs)
+        job.join();
+    for (std::size_t k = 0; k < got.size(); ++k)
+        EXPECT_TRUE(same_bytes(got[k], samples.substr((k * 2 * 4096 + 7) * 4))) << k;
+    EXPECT_EQ(::lseek(in.fd(), 0, SEEK_CUR), 6);
+}
+
 // Four frames of 4096 samples and a short one: damage in frame k, or a cut
 // there, stops the samples at k * 4096; what came before is handed out.
 TEST(FlacDecoder, StopsWhereTheStreamIsDamagedOrCut)

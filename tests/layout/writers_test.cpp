@@ -40,7 +40,8 @@ disc_layout one_file_each(const std::vector<std::pair<int, std::string>>& tracks
 disc_layout full_layout()
 {
     disc_layout d;
-    d.disc = {"0724384260927", "The Album", "The Band", "The Writer"};
+    d.disc = {"0724384260927", "The Album", "The Band", "The Writer",
+              {{"GENRE", "Rock", false}, {"COMMENT", "Live, 1999", true}}};
     d.files = {file("t00.wav"), file("t01.wav"), file("t02.raw", cue_file_type::binary),
                file("sub/t03.cdr", cue_file_type::motorola)};
     d.tracks = {track(1, {{0, 0, 0}, {1, 1, 0}}), track(2, {{1, 2, 0}}), track(3, {{1, 3, 0}})};
@@ -50,6 +51,7 @@ disc_layout full_layout()
     one.songwriter = "Writer";
     one.isrc = "GBAYE9900001";
     one.flags = {"DCP"};
+    one.remarks = {{"COMPOSER", "Someone Else", true}, {"REPLAYGAIN_TRACK_GAIN", "-7.10 dB", false}};
     one.pregap = msf(0, 1, 0);
     d.tracks[1].flags = {"4CH", "PRE", "SCMS"};
     d.tracks[1].pregap = msf(0, 2, 0);
@@ -63,6 +65,8 @@ TEST(WriteTrackCue, EveryFieldInItsPlace)
     const layout_text r = write_track_cue(full_layout());
     ASSERT_EQ(r.error, "");
     EXPECT_EQ(r.text,
+              "REM GENRE Rock\n"
+              "REM COMMENT \"Live, 1999\"\n"
               "CATALOG 0724384260927\n"
               "TITLE \"The Album\"\n"
               "PERFORMER \"The Band\"\n"
@@ -72,6 +76,8 @@ TEST(WriteTrackCue, EveryFieldInItsPlace)
               "    TITLE \"One\"\n"
               "    PERFORMER \"Band\"\n"
               "    SONGWRITER \"Writer\"\n"
+              "    REM COMPOSER \"Someone Else\"\n"
+              "    REM REPLAYGAIN_TRACK_GAIN -7.10 dB\n"
               "    ISRC GBAYE9900001\n"
               "    FLAGS DCP\n"
               "    PREGAP 00:01:00\n"
@@ -218,6 +224,7 @@ TEST(WriteTrackToc, EveryFieldInItsPlace)
               "  LANGUAGE 0 {\n"
               "    TITLE \"The Album\"\n"
               "    PERFORMER \"The Band\"\n"
+              "    SONGWRITER \"The Writer\"\n"
               "  }\n"
               "}\n"
               "\n"
@@ -228,6 +235,7 @@ TEST(WriteTrackToc, EveryFieldInItsPlace)
               "  LANGUAGE 0 {\n"
               "    TITLE \"Say \\\"hi\\\" \\134 caf\\351 ?\"\n"
               "    PERFORMER \"Band\"\n"
+              "    SONGWRITER \"Writer\"\n"
               "  }\n"
               "}\n"
               "SILENCE 00:01:00\n"
@@ -241,7 +249,8 @@ TEST(WriteTrackToc, EveryFieldInItsPlace)
               "CD_TEXT {\n"
               "  LANGUAGE 0 {\n"
               "    TITLE \"\"\n"
-              "    PERFORMER \"\"\n"
+              "    PERFORMER \"The Band\"\n"
+              "    SONGWRITER \"\"\n"
               "  }\n"
               "}\n"
               "PREGAP 00:02:00\n"
@@ -252,20 +261,28 @@ TEST(WriteTrackToc, EveryFieldInItsPlace)
               "CD_TEXT {\n"
               "  LANGUAGE 0 {\n"
               "    TITLE \"Line\\012break\"\n"
-              "    PERFORMER \"\"\n"
+              "    PERFORMER \"The Band\"\n"
+              "    SONGWRITER \"\"\n"
               "  }\n"
               "}\n"
               "FILE \"sub/t03.cdr\" 0\n");
 }
 
-TEST(WriteTrackToc, NoCdTextBlockWithoutTitlesOrPerformers)
+TEST(WriteTrackToc, CdTextWhereTheSheetHasText)
 {
     disc_layout d = one_file_each({{1, "a.wav"}, {2, "b.wav"}});
-    d.disc.songwriter = "songwriter";
-    d.tracks[1].songwriter = "not CD-TEXT here";
-    const layout_text r = write_track_toc(d);
-    ASSERT_EQ(r.error, "");
-    EXPECT_EQ(r.text, "CD_DA\n\nTRACK AUDIO\nFILE \"a.wav\" 0\n\nTRACK AUDIO\nFILE \"b.wav\" 0\n");
+    const layout_text none = write_track_toc(d);
+    ASSERT_EQ(none.error, "");
+    EXPECT_EQ(none.text, "CD_DA\n\nTRACK AUDIO\nFILE \"a.wav\" 0\n\nTRACK AUDIO\nFILE \"b.wav\" 0\n");
+    // A songwriter alone is CD-TEXT: then for the disc and every track.
+    d.tracks[1].songwriter = "Writer \xE2\x80\x9CW\xE2\x80\x9D";
+    const layout_text one = write_track_toc(d);
+    ASSERT_EQ(one.error, "");
+    const std::string empty = "  LANGUAGE 0 {\n    TITLE \"\"\n    PERFORMER \"\"\n    SONGWRITER \"\"\n  }\n";
+    EXPECT_EQ(one.text, "CD_DA\n\nCD_TEXT {\n  LANGUAGE_MAP {\n    0 : EN\n  }\n" + empty +
+                            "}\n\nTRACK AUDIO\nCD_TEXT {\n" + empty + "}\nFILE \"a.wav\" 0\n"
+                            "\nTRACK AUDIO\nCD_TEXT {\n  LANGUAGE 0 {\n    TITLE \"\"\n    PERFORMER \"\"\n"
+                            "    SONGWRITER \"Writer \\\"W\\\"\"\n  }\n}\nFILE \"b.wav\" 0\n");
 }
 
 TEST(WriteTrackToc, NamesThatCdrdaoWouldReadAsTheWrongType)

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "support/audio_fixtures.h"
 #include "support/cli_run.h"
 #include "support/folder_files.h"
+#include "support/program_path.h"
 #include "support/run_messages.h"
 #include "support/settings_report.h"
 #include "support/same_bytes.h"
@@ -312,6 +315,56 @@ TEST(CueSheetCli, TracksStartingAfterTheEndOfAPipedImage)
         std::sort(files.begin(), files.end());
         EXPECT_EQ(folder_files(dir.path()), files);
     }
+}
+
+// An image from a FIFO named in the sheet, from a process substitution and
+// from a pipe gives the tracks the regular file gives: the check that WAVE is
+// a wav file reads nothing the run does not read itself.
+TEST(CueSheetCli, FifoAndProcessSubstitutionImagesGiveTheFilesTracks)
+{
+    const std::string bash = program_path("bash");
+    if (bash.empty())
+        GTEST_SKIP() << "bash is not installed: no process substitution";
+    const scratch_dir dir;
+    const std::string le = sectors_le(400);
+    write_file(dir.file("album.wav"), wav_file(le));
+    const std::vector<std::string> body = {"TRACK 01 AUDIO", "INDEX 01 00:00:00", "TRACK 02 AUDIO",
+                                           "INDEX 01 00:02:00"};
+    write_file(dir.file("album.cue"), lines(std::vector<std::string>{"FILE \"album.wav\" WAVE"}) + lines(body));
+    write_file(dir.file("fifo.cue"), lines(std::vector<std::string>{"FILE \"fifo.wav\" WAVE"}) + lines(body));
+    ASSERT_EQ(mkfifo(dir.file("fifo.wav").c_str(), 0644), 0);
+    const std::vector<std::string> args = {"--towav", "--quiet", "-w"};
+    struct way {
+        const char* name;
+        std::string shell;  // runs the program as "$0" "$@" with the output base appended
+    };
+    const way ways[] = {
+        {"regular file", "exec \"$0\" \"$@\" --cuesheet album.cue"},
+        {"FIFO named in the sheet", "cat album.wav > fifo.wav & exec \"$0\" \"$@\" --cuesheet fifo.cue"},
+        {"process substitution", "exec \"$0\" \"$@\" --cuesheet album.cue <(cat album.wav)"},
+        {"pipe", "cat album.wav | \"$0\" \"$@\" --cuesheet album.cue -"},
+    };
+    for (const way& w : ways) {
+        SCOPED_TRACE(w.name);
+        const std::string base = std::string("t") + std::to_string(&w - ways);
+        const cli_result r =
+            run_cli(args + std::vector<std::string>{base}, {.cwd = dir.path(), .prefix = {bash, "-c", w.shell}});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(same_bytes(read_file(dir.file(base + ".01")), wav_file(slice(le, 0, 150))));
+        EXPECT_TRUE(same_bytes(read_file(dir.file(base + ".02")), wav_file(slice(le, 150, 400))));
+    }
+
+    // A FLAC file behind a FIFO is refused as the run reads its head, before any track.
+    const std::string flac = "fLaC" + std::string(5000, '\1');
+    write_file(dir.file("album.flac"), flac);
+    const cli_result r = run_cli({"-w", "f"}, {.cwd = dir.path(),
+                                               .prefix = {bash, "-c",
+                                                          "cat album.flac > fifo.wav & exec \"$0\" \"$@\" "
+                                                          "--cuesheet fifo.cue --quiet"}});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(own_error_lines(r.err),
+              "tracksaw: error: cue sheet fifo.cue line 1: FILE fifo.wav is WAVE but not a wav file (RIFF, RF64 or BW64)\n");
+    EXPECT_FALSE(file_exists(dir.file("f.01")));
 }
 
 struct refusal_row {

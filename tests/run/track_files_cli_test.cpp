@@ -178,6 +178,50 @@ TEST(TrackFilesCli, RoundTripFromACueSheet)
     EXPECT_EQ(shown[2].end - shown[2].start, image - msf(0, 12, 0));
 }
 
+// REM lines, songwriters and the disc's performer go where the sheets that
+// are written keep them; CD-TEXT gets them in ISO-8859-1.
+TEST(TrackFilesCli, TheTextOfTheSheetIsCarried)
+{
+    const scratch_dir dir;
+    write_file(dir.file("image.wav"), wav_file(sectors_le(900)));
+    write_file(dir.file("x.cue"),
+               lines({"REM GENRE Rock", "REM DATE 1999", "REM DISCID 5B0C1A07", "REM COMMENT \"EAC, secure\"",
+                      "PERFORMER \"The Band\"", "SONGWRITER \"Disc Writer\"", "TITLE \"Album \xE2\x80\x94 Live\"",
+                      "FILE \"image.wav\" WAVE", "  TRACK 01 AUDIO", "    TITLE \"One\"",
+                      "    SONGWRITER \"Writer One\"", "    REM COMPOSER \"Someone\"", "    INDEX 01 00:00:00",
+                      "  TRACK 02 AUDIO", "    TITLE \"Two\"", "    PERFORMER \"Guest\"", "    INDEX 01 00:06:00"}));
+    const cli_result r = run_cli({"--cuesheet", "x.cue", "--towav", "--name", "%n %p - %t.wav", "--writecue",
+                                  "out.cue", "--writetoc", "out.toc"},
+                                 {.cwd = dir.path()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(folder_files(dir.path()), (std::vector<std::string>{"01 The Band - One.wav", "02 Guest - Two.wav",
+                                                                  "image.wav", "out.cue", "out.toc", "x.cue"}));
+    EXPECT_EQ(read_file(dir.file("out.cue")),
+              lines({"REM GENRE Rock", "REM DATE 1999", "REM DISCID 5B0C1A07", "REM COMMENT \"EAC, secure\"",
+                     "TITLE \"Album \xE2\x80\x94 Live\"", "PERFORMER \"The Band\"", "SONGWRITER \"Disc Writer\"",
+                     "FILE \"01 The Band - One.wav\" WAVE", "  TRACK 01 AUDIO", "    TITLE \"One\"",
+                     "    SONGWRITER \"Writer One\"", "    REM COMPOSER \"Someone\"", "    INDEX 01 00:00:00",
+                     "FILE \"02 Guest - Two.wav\" WAVE", "  TRACK 02 AUDIO", "    TITLE \"Two\"",
+                     "    PERFORMER \"Guest\"", "    INDEX 01 00:00:00"}));
+    const auto language = [](const std::string& title, const std::string& performer, const std::string& writer) {
+        return std::vector<std::string>{"  LANGUAGE 0 {", "    TITLE \"" + title + "\"",
+                                        "    PERFORMER \"" + performer + "\"", "    SONGWRITER \"" + writer + "\"",
+                                        "  }"};
+    };
+    EXPECT_EQ(read_file(dir.file("out.toc")),
+              lines(std::vector<std::string>{"CD_DA", "", "CD_TEXT {", "  LANGUAGE_MAP {", "    0 : EN", "  }"} +
+                    language("Album - Live", "The Band", "Disc Writer") +
+                    std::vector<std::string>{"}", "", "TRACK AUDIO", "CD_TEXT {"} +
+                    language("One", "The Band", "Writer One") +
+                    std::vector<std::string>{"}", "FILE \"01 The Band - One.wav\" 0", "", "TRACK AUDIO", "CD_TEXT {"} +
+                    language("Two", "Guest", "") + std::vector<std::string>{"}", "FILE \"02 Guest - Two.wav\" 0"}));
+    if (!have_program("cdrdao"))
+        GTEST_SKIP() << "cdrdao is not installed: the TOC is not read back";
+    std::string out;
+    std::string err;
+    EXPECT_EQ(peer::tool(dir, "cdrdao read-test out.toc", &out, &err), 0) << err;
+}
+
 TEST(TrackFilesCli, NameTemplates)
 {
     const scratch_dir dir;
