@@ -28,6 +28,18 @@ std::string samples_le(const std::vector<int>& samples)
     return s;
 }
 
+std::string samples16_le(const std::vector<std::int16_t>& samples)
+{
+    std::string bytes;
+    bytes.reserve(2 * samples.size());
+    for (const std::int16_t s : samples) {
+        const auto u = static_cast<std::uint16_t>(s);
+        bytes += static_cast<char>(u & 0xFF);
+        bytes += static_cast<char>(u >> 8);
+    }
+    return bytes;
+}
+
 std::string samples_be(const std::vector<int>& samples)
 {
     std::string s;

@@ -13,6 +13,8 @@ std::string le32(std::uint32_t v);
 /// Samples (interleaved left, right) stored little or big endian.
 std::string samples_le(const std::vector<int>& samples);
 std::string samples_be(const std::vector<int>& samples);
+/// 16-bit samples little endian, as a raw or wav file holds them.
+std::string samples16_le(const std::vector<std::int16_t>& samples);
 std::vector<int> decode_le(const std::string& bytes);
 std::vector<int> decode_be(const std::string& bytes);
 
