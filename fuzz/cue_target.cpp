@@ -16,6 +16,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,11 +25,13 @@
 #include "base/cd_time.h"
 #include "layout/cue_sheet.h"
 #include "layout/cue_writer.h"
+#include "layout/index_places.h"
 #include "layout/red_book.h"
 #include "layout/sheet_text.h"
 #include "layout/text_encoding.h"
 #include "layout/toc_writer.h"
 #include "layout/track_names.h"
+#include "support/sheet_positions.h"
 
 namespace {
 
@@ -143,8 +147,14 @@ void check_plan(const cue_sheet& sheet, gap_mode mode)
             fail("gap mode %d: track %d in the plan for %d", static_cast<int>(mode), c.track, t.number);
         const long zero = index_time(t, 0);
         const long one = index_time(t, 1);
-        if (c.start > one || (zero >= 0 ? c.start < zero : c.start != one))
+        // Less than 4 s before the first INDEX 01 is the first track's pregap.
+        if (i == 0 && one < 300) {
+            if (extra != 0 || c.start != 0)
+                fail("gap mode %d: a lead-in of %ld sectors is no pregap of track %d", static_cast<int>(mode), one,
+                     t.number);
+        } else if (c.start > one || (zero >= 0 ? c.start < zero : c.start != one)) {
             fail("gap mode %d: track %d starts outside its gap", static_cast<int>(mode), t.number);
+        }
         if (i + extra > 0 && c.start <= plan[i + extra - 1].start)
             fail("gap mode %d: track %d does not start after the one before", static_cast<int>(mode), t.number);
     }
@@ -159,6 +169,15 @@ void check_sheet(std::string_view text, const cue_sheet& sheet)
                                  &sheet.cdtextfile})
         if (!is_utf8(*s))
             fail("a disc text not in UTF-8");
+    const auto check_remarks = [](const std::vector<cue_remark>& remarks) {
+        for (const cue_remark& r : remarks)
+            if (r.name.empty() || r.name.find_first_of(" \t") != std::string::npos || !is_utf8(r.name) ||
+                !is_utf8(r.value))
+                fail("a remark \"%s\" \"%s\"", r.name.c_str(), r.value.c_str());
+    };
+    check_remarks(sheet.remarks);
+    for (const cue_track& t : sheet.tracks)
+        check_remarks(t.remarks);
     if (!sheet.catalog.empty() && !is_valid_catalog(sheet.catalog))
         fail("catalog %s", sheet.catalog.c_str());
     int number = 0;
@@ -239,48 +258,211 @@ void check_round_trip(const cue_sheet& sheet)
     }
 }
 
-// Track files named by the template on the sheet's first line, when it is one.
+using sheet_positions::index_at;
+using sheet_positions::track_at;
+
+// What a burner makes of a TOC of files laid end to end: per track the
+// sector of those files where each index lies (INDEX 00 where audio of the
+// files comes before INDEX 01).
+std::vector<track_at> read_toc(const std::string& toc, const std::map<std::string, long>& file_start,
+                               const std::map<std::string, long>& file_sectors)
+{
+    struct piece {
+        long disc;  // where on the disc, silence counted
+        long at;    // where in the files
+        long length;
+    };
+    struct track_read {
+        long start = 0;  // on the disc
+        long one = -1;
+        std::vector<long> later;
+    };
+    std::vector<piece> pieces;
+    std::vector<track_read> read;
+    long disc = 0;
+    std::istringstream in(toc);
+    std::string line;
+    const auto msf = [](const std::string& t) {
+        if (t == "0")
+            return 0L;
+        int m = 0;
+        int s = 0;
+        int f = 0;
+        if (std::sscanf(t.c_str(), "%d:%d:%d", &m, &s, &f) != 3)
+            fail("TOC time %s", t.c_str());
+        return (m * 60L + s) * 75 + f;
+    };
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        std::string keyword;
+        words >> keyword;
+        if (keyword == "TRACK") {
+            read.push_back({disc, -1, {}});
+            continue;
+        }
+        if (read.empty())
+            continue;
+        track_read& t = read.back();
+        std::string a;
+        std::string b;
+        if (keyword == "PREGAP") {
+            words >> a;
+            disc += msf(a);
+            t.one = disc;
+        } else if (keyword == "SILENCE") {
+            words >> a;
+            disc += msf(a);
+        } else if (keyword == "FILE") {
+            // A cdrdao string: \" and octal escapes.
+            std::string name;
+            std::size_t at = line.find('"') + 1;
+            for (; at < line.size() && line[at] != '"'; ++at) {
+                if (line[at] != '\\') {
+                    name += line[at];
+                } else if (line[at + 1] == '"') {
+                    name += '"';
+                    ++at;
+                } else {
+                    name += static_cast<char>(std::stoi(line.substr(at + 1, 3), nullptr, 8));
+                    at += 3;
+                }
+            }
+            std::istringstream rest(line.substr(at + 1));
+            rest >> a;
+            if (a == "SWAP")
+                rest >> a;
+            const long from = msf(a);
+            const long length = rest >> b ? msf(b) : file_sectors.at(name) - from;
+            pieces.push_back({disc, file_start.at(name) + from, length});
+            disc += length;
+        } else if (keyword == "START") {
+            t.one = words >> a ? t.start + msf(a) : disc;
+        } else if (keyword == "INDEX") {
+            words >> a;
+            t.later.push_back(msf(a));
+        }
+    }
+    const auto in_files = [&](long d) {
+        for (const piece& p : pieces)
+            if (d >= p.disc && d < p.disc + p.length)
+                return p.at + d - p.disc;
+        fail("a TOC index at %ld on the disc lies in no file", d);
+    };
+    std::vector<track_at> out;
+    for (const track_read& t : read) {
+        track_at a;
+        long first_audio = -1;
+        for (const piece& p : pieces)
+            if (first_audio < 0 && p.disc >= t.start && p.length > 0)
+                first_audio = p.disc;
+        const long one = t.one >= 0 ? t.one : first_audio;
+        if (first_audio >= 0 && first_audio < one)
+            a.indexes.push_back({0, in_files(first_audio)});
+        a.indexes.push_back({1, in_files(one)});
+        for (std::size_t i = 0; i < t.later.size(); ++i)
+            a.indexes.push_back({static_cast<int>(i) + 2, in_files(one + t.later[i])});
+        out.push_back(a);
+    }
+    return out;
+}
+
+// The sheet's tracks cut in both gap modes into files named by the template
+// on its first line (when it is one), with silence before and after each, as
+// a run cuts them. The cue sheet and TOC written of them, read back from the
+// files' lengths, give every index of the sheet where it lies in the files:
+// at its file's start, or that far past its first sector of audio and the
+// silence before it; the audio before the first track's INDEX 01 as its
+// INDEX 00 at the start.
 void check_track_files(std::string_view text, const cue_sheet& sheet)
 {
     std::string name_template(text.substr(0, text.find_first_of("\r\n")));
     if (!check_name_template(name_template, true).empty())
         name_template = "%n %p - %t.wav";
-    disc_fields disc{sheet.catalog, sheet.title, sheet.performer, sheet.songwriter};
-    std::vector<track_entry> files;
-    for (const cue_track& t : sheet.tracks) {
-        track_entry e;
-        e.number = t.number;
-        e.file = track_file_name(name_template, t.number, t.title, t.performer);
-        for (const char c : e.file)
-            if (c == '\n' || c == '\r')
-                fail("a track name with a line break: %s", e.file.c_str());
-        e.sectors = 1;
-        e.pregap = t.pregap;
-        e.postgap = t.postgap;
-        e.title = t.title;
-        e.performer = t.performer;
-        e.songwriter = t.songwriter;
-        e.isrc = t.isrc;
-        e.flags = t.flags;
-        files.push_back(e);
-    }
-    // A name with a quote is the only thing the writers may refuse here.
-    bool quote = false;
-    for (const track_entry& e : files)
-        quote = quote || e.file.find('"') != std::string::npos || e.file.empty();
-    const layout_text cue = write_track_cue(disc, files);
-    if (cue.error.empty() == quote)
-        fail("the track cue sheet: \"%s\"", cue.error.c_str());
-    if (!quote) {
-        for (track_entry& e : files)
-            if (e.file.size() < 4 || e.file.compare(e.file.size() - 4, 4, ".wav") != 0)
-                e.file += ".wav";
-        const layout_text toc = write_track_toc(disc, files);
-        if (!toc.error.empty())
-            fail("the track TOC: %s", toc.error.c_str());
+    const long last = sheet.tracks.back().indexes.back().sectors;
+    if (last > 1000000000L)
+        return;  // sums of such lengths would not fit
+    const long image = last + 1 + static_cast<long>(text.size() % 100);
+    const long lead = static_cast<long>(text.size() % 3);
+    const long trail = static_cast<long>(text.size() % 2);
+    for (const gap_mode mode : {gap_mode::append, gap_mode::prepend}) {
+        const std::vector<cue_cut> plan = cue_cut_plan(sheet, mode);
+        std::vector<written_track> files;
+        std::map<std::string, long> start;
+        std::map<std::string, long> sectors;
+        long at = 0;
+        bool quote = false;
+        for (std::size_t k = 0; k < plan.size(); ++k) {
+            const cue_track* t = nullptr;
+            for (const cue_track& c : sheet.tracks)
+                t = c.number == plan[k].track ? &c : t;
+            written_track w;
+            w.number = plan[k].track;
+            w.file = track_file_name(name_template, w.number, t != nullptr ? t->title : "",
+                                     t != nullptr && !t->performer.empty() ? t->performer : sheet.performer);
+            for (const char c : w.file)
+                if (c == '\n' || c == '\r')
+                    fail("a track name with a line break: %s", w.file.c_str());
+            quote = quote || w.file.find('"') != std::string::npos || w.file.empty();
+            if (w.file.size() < 4 || w.file.compare(w.file.size() - 4, 4, ".wav") != 0)
+                w.file += ".wav";
+            w.from = plan[k].start;
+            w.audio = (k + 1 < plan.size() ? plan[k + 1].start : image) - w.from;
+            w.lead = lead;
+            w.sectors = lead + w.audio + trail;
+            if (!start.emplace(w.file, at).second)
+                return;  // two tracks of one name: no sheet can tell them apart
+            sectors[w.file] = w.sectors;
+            at += w.sectors;
+            files.push_back(w);
+        }
+        const disc_layout layout = layout_of_written(&sheet, files);
+        const layout_text cue = write_track_cue(layout);
+        const layout_text toc = write_track_toc(layout);
+        // A name with a quote is the only thing the writers may refuse here.
+        if (cue.error.empty() == quote || toc.error.empty() == quote)
+            fail("gap mode %d: the track sheets: \"%s\" \"%s\"", static_cast<int>(mode), cue.error.c_str(),
+                 toc.error.c_str());
+        if (quote)
+            return;
         for (const char c : toc.text)
             if (static_cast<unsigned char>(c) > 0x7E || (static_cast<unsigned char>(c) < 0x20 && c != '\n'))
                 fail("a TOC byte outside printable ASCII");
+
+        // Where each index must lie in the files laid end to end.
+        const auto in_files = [&](long sector) {
+            for (const written_track& w : files)
+                if (sector >= w.from && sector < w.from + w.audio)
+                    return start.at(w.file) + (sector == w.from ? 0 : lead + sector - w.from);
+            fail("sector %ld in no file", sector);
+        };
+        std::vector<track_at> want;
+        for (const cue_track& t : sheet.tracks) {
+            track_at a{t.number, {}};
+            for (const cue_index& x : t.indexes)
+                a.indexes.push_back({x.number, in_files(x.sectors)});
+            if (want.empty() && t.indexes.front().sectors > 0) {
+                if (a.indexes.front().number == 0)
+                    a.indexes.erase(a.indexes.begin());
+                a.indexes.insert(a.indexes.begin(), {0, 0});
+            }
+            want.push_back(a);
+        }
+        const sheet_positions::read_result back =
+            sheet_positions::read(cue.text, [&](const std::string& name) { return sectors.at(name); });
+        if (!back.error.empty() || back.tracks != want)
+            fail("gap mode %d: the written cue sheet does not give the sheet's indexes back: %s\n%s",
+                 static_cast<int>(mode), back.error.c_str(), cue.text.c_str());
+        std::vector<track_at> toc_want = want;
+        for (track_at& t : toc_want)
+            t.number = 0;
+        if (read_toc(toc.text, start, sectors) != toc_want)
+            fail("gap mode %d: the written TOC does not give the sheet's indexes back\n%s", static_cast<int>(mode),
+                 toc.text.c_str());
+        long added = 0;
+        for (const layout_track& t : layout.tracks)
+            added += t.pregap + t.postgap;
+        if (check_red_book(disc_tracks_of_layout(layout)).total_sectors != at + added)
+            fail("gap mode %d: the tracks do not add up to the files and their gaps", static_cast<int>(mode));
     }
 }
 

@@ -8,6 +8,8 @@ import math
 import os
 import shutil
 import struct
+import subprocess
+import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SECTOR = 2352
@@ -317,8 +319,96 @@ INPUT = {
 }
 
 
+def flac_of(wav, options=(), edits=()):
+    """The FLAC file the flac command makes of `wav`, then edited by metaflac."""
+    with tempfile.TemporaryDirectory() as d:
+        wav_path, flac_path, cue_path = (os.path.join(d, n) for n in ("in.wav", "out.flac", "in.cue"))
+        with open(wav_path, "wb") as f:
+            f.write(wav)
+        with open(cue_path, "w") as f:
+            f.write(FLAC_SHEET)
+        subprocess.run(["flac", "-s", "-f", "--no-padding", *[o.replace("CUE", cue_path) for o in options], "-o", flac_path,
+                        wav_path], check=True)
+        for edit in edits:
+            subprocess.run(["metaflac", edit.replace("CUE", cue_path), flac_path], check=True)
+        with open(flac_path, "rb") as f:
+            return f.read()
+
+
+def flac_choice(pipe=False, prefix=0, reads=0, seek_eighths=0):
+    """The option byte of the flac target (see flac_target.cpp)."""
+    return bytes([int(pipe) | prefix << 1 | reads << 3 | seek_eighths << 5])
+
+
+def with_total(flac, total):
+    """STREAMINFO's 36-bit count of samples set to `total`."""
+    b = bytearray(flac)
+    b[21] = (b[21] & 0xF0) | (total >> 32 & 0x0F)
+    b[22:26] = (total & 0xFFFFFFFF).to_bytes(4, "big")
+    return bytes(b)
+
+
+def flipped(flac, at):
+    b = bytearray(flac)
+    b[at] ^= 0x5A
+    return bytes(b)
+
+
+def narrowed_wav(bits, container, channels, rate, frames):
+    """An extensible wav of `bits` valid bits in `container`-bit samples."""
+    data = bytearray(tone(frames, channels, container))
+    step = container // 8
+    for at in range(0, len(data), step):
+        data[at] &= ~((1 << (container - bits)) - 1) & 0xFF
+    extra = struct.pack("<HHI", 22, bits, 3 if channels == 2 else 4) + b"\1\0\0\0\0\0\x10\0\x80\0\0\xaa\0\x38\x9b\x71"
+    return riff([wav_fmt(tag=0xFFFE, channels=channels, rate=rate, bits=container, extra=extra), chunk(b"data", bytes(data))])
+
+
+FLAC_SHEET = ('CATALOG 1234567890123\nFILE "in.wav" WAVE\n  TRACK 01 AUDIO\n    ISRC ABCDE1234567\n'
+              '    INDEX 01 00:00:00\n  TRACK 02 AUDIO\n    INDEX 00 00:00:01\n    INDEX 01 00:00:02\n')
+
+
+def flac_seeds():
+    """Small streams the flac command makes, whole and damaged, in every layout."""
+    # Whole CD frames of 588 samples, as a CUESHEET block of a CD needs.
+    cd = riff([wav_fmt(), chunk(b"data", tone(6 * 588, 2, 16))])
+    small = ["-0", "--blocksize=576"]
+    plain = flac_of(cd, small)
+    tagged = flac_of(cd, small + ["--cuesheet=CUE", "-T", "TITLE=Seed", "-T", "ARTIST=Somebody"],
+                     ["--set-tag-from-file=CUESHEET=CUE"])
+    middle = len(plain) - 700
+    return {
+        "cd_small": flac_choice() + plain,
+        "cd_small_pipe_read_bytes": flac_choice(pipe=True, prefix=3, reads=1, seek_eighths=3) + plain,
+        "cd_level_8_seek": flac_choice(prefix=2, reads=2, seek_eighths=5) + flac_of(cd, ["-8", "--blocksize=1152"]),
+        "cd_tags_cuesheets": flac_choice(seek_eighths=1) + tagged,
+        "cd_no_md5": flac_choice(pipe=True, seek_eighths=6) + flac_of(cd, small + ["--no-md5-sum"]),
+        "cd_no_samples": flac_choice() + flac_of(b"", ["--force-raw-format", "--endian=little", "--sign=signed",
+                                                       "--channels=2", "--bps=16", "--sample-rate=44100"]),
+        "cd_count_unknown": flac_choice(reads=3, seek_eighths=2) + with_total(plain, 0),
+        "cd_count_short": flac_choice(pipe=True) + with_total(plain, 2000),
+        "cd_md5_wrong": flac_choice(reads=3) + flipped(plain, 30),
+        "cd_damaged_frame": flac_choice(seek_eighths=4) + flipped(plain, middle),
+        "cd_damaged_header": flac_choice(pipe=True, reads=1) + flipped(plain, len(plain) // 2),
+        "cd_cut_short": flac_choice(seek_eighths=7) + plain[:middle],
+        "cd_bytes_after": flac_choice(pipe=True, reads=2) + plain + b"TAG" + bytes(125),
+        "hires_24_96000": flac_choice(seek_eighths=3)
+        + flac_of(riff([extensible_fmt(1, 2, 96000, 24), chunk(b"data", tone(2000, 2, 24))]), small),
+        "mono_8_22050": flac_choice(pipe=True, reads=1)
+        + flac_of(riff([wav_fmt(channels=1, rate=22050, bits=8), chunk(b"data", tone(2000, 1, 8))]), small),
+        "stereo_32_48000": flac_choice(seek_eighths=2)
+        + flac_of(riff([wav_fmt(rate=48000, bits=32), chunk(b"data", tone(1500, 2, 32))]), small),
+        "bits_12_of_16": flac_choice(prefix=1) + flac_of(narrowed_wav(12, 16, 2, 48000, 2000), small),
+        "bits_20_of_24": flac_choice(pipe=True, seek_eighths=4) + flac_of(narrowed_wav(20, 24, 2, 44100, 2000), small),
+        "six_channels": flac_choice()
+        + flac_of(riff([extensible_fmt(1, 6, 48000, 16), chunk(b"data", tone(800, 6, 16))]),
+                  small + ["--channel-map=none"]),
+    }
+
+
 # Inputs the fuzzer found, moved here from pending/ once mended: kept as they are.
 FOUND = {
+    "flac": ["found_byte_put_into_a_frame_read_to_the_end", "found_frames_past_the_count_on_a_file_only"],
     "cmdline": [],
     "input": ["kernel_copy_input_left_after_last_track", "input_auto_threshold_text_differs",
               "input_auto_threshold_converted_table_end", "input_auto_threshold_converted_table_end_2"],
@@ -343,3 +433,7 @@ def write(target, seeds, encode):
 
 write("cmdline", CMDLINE, lambda args: "\n".join(args).encode())
 write("input", INPUT, lambda data: data)
+if shutil.which("flac") and shutil.which("metaflac"):
+    write("flac", flac_seeds(), lambda data: data)
+else:
+    print("make_corpus.py: flac or metaflac not found; the FLAC seeds are left as they are")

@@ -3,7 +3,7 @@
 #
 #   fuzz/run_fuzzer.sh TARGET SECONDS [libFuzzer arguments...]
 #
-# TARGET is cmdline, input, cue or sums. SECONDS > 0 limits the run's time; 0 sets no
+# TARGET is cmdline, input, cue, sums or flac. SECONDS > 0 limits the run's time; 0 sets no
 # time limit (give -runs=N instead, as CI does). The run starts from the seed
 # corpus fuzz/corpus/TARGET and keeps what it finds in a work corpus outside
 # the source tree, BUILD/fuzz-work/TARGET/corpus, with crashes and failed
@@ -24,7 +24,8 @@ case $target in
   input) max_len=16384 ;;
   cue) max_len=4096 ;;
   sums) max_len=8192 ;;
-  *) echo "$0: unknown target $target (cmdline, input, cue or sums)" >&2; exit 2 ;;
+  flac) max_len=32768 ;;
+  *) echo "$0: unknown target $target (cmdline, input, cue, sums or flac)" >&2; exit 2 ;;
 esac
 case $seconds in
   ''|*[!0-9]*) echo "$0: SECONDS must be a whole number" >&2; exit 2 ;;

@@ -253,14 +253,6 @@ void open_output(const char* file)
     rs.out_base = 0;
 }
 
-void refuse_messages_into_input(const char* infile)
-{
-    if (rs.msg_stream != stdout)
-        return;
-    if (infile != nullptr ? same_file(stdout, infile) : same_file(stdout, stdin))
-        output_is_input("(stdout)");
-}
-
 void flush_output()
 {
     flush_queue();
@@ -292,6 +284,16 @@ void close_output()
         release_input_copy();
     if (result != 0)
         error_exit(kind_stream, "closing file", nullptr);
+}
+
+long flush_output_quietly()
+{
+    if (rs.out_stream == nullptr)
+        return -1;
+    flush_queue_quietly();
+    if (std::fflush(rs.out_stream) != 0)
+        return -1;
+    return static_cast<long>(lseek(fileno(rs.out_stream), 0, SEEK_CUR));
 }
 
 std::size_t write_output(const void* buffer, std::size_t count)

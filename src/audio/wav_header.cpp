@@ -1,5 +1,7 @@
 #include "audio/wav_header.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <string>
@@ -32,7 +34,7 @@ bool wav_input_is_cd_audio()
     return rs.wav_cd_audio != 0;
 }
 
-bool read_wav_header(pcm_layout& samples)
+bool read_wav_header(pcm_layout& samples, const std::string& not_framed)
 {
     rs.wav_cd_audio = 0;
     wav_input_info info;
@@ -53,6 +55,8 @@ bool read_wav_header(pcm_layout& samples)
     case header_status::big_ds64:
         bad_ds64(info, ("ds64 table names more than " + std::to_string(most_ds64_names) + " chunks").c_str());
     }
+    if (!not_framed.empty() && std::string(info.frame, 4) == "none")
+        content_error(not_framed.c_str(), nullptr);
     const pcm_classification verdict = cd_verdict(info, rs.run.noconvert);
     // Samples the converter does not take end the run before anything is written.
     if (verdict.verdict == pcm_verdict::refused) {
@@ -97,4 +101,19 @@ void rewrite_wav_header(const wav_header& header)
     write_header_bytes(header);
     if (!seek_output(rs.out_base + rs.bytes_out))
         error_exit(kind_stream, "for writing wav format output must be seekable", nullptr);
+}
+
+void complete_wav_header_quietly()
+{
+    const long end = flush_output_quietly();
+    const long data = end - rs.out_base - static_cast<long>(canonical_wav_header_bytes);
+    if (end < 0 || data < 0)
+        return;
+    wav_header header;
+    make_wav_header(header, static_cast<unsigned long>(data));
+    unsigned char bytes[canonical_wav_header_bytes];
+    wav_header_bytes(header, machine_little ? 1 : 0, bytes);
+    // In place, without moving the output: nothing else is written after it.
+    if (pwrite(fileno(rs.out_stream), bytes, sizeof bytes, static_cast<off_t>(rs.out_base)) < 0)
+        return;
 }

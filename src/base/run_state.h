@@ -38,6 +38,10 @@ struct run_state {
     long out_base = 0;              // offset in out_stream where this run's output began
     int out_seekable = 1;           // a header rewrite lands where the header is
     int msg_errno = 0;              // the first failure writing a message
+    bool holding_messages = false;  // messages wait in held_messages
+    std::string held_messages;
+    // Where error lines go: another stream, or none, when standard error is an input.
+    std::FILE* error_stream = stderr;
     int wav_cd_audio = 0;           // the wav header read describes CD audio exactly
     fade_state fades{};
     silence_detector detector{};

@@ -5,15 +5,18 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <new>
 
 #include "audio/streams.h"
 #include "base/error.h"
+#include "base/interrupt.h"
 #include "base/run_state.h"
 #include "base/settings.h"
 #include "cli/options.h"
 #include "cli/settings_report.h"
 #include "cli/validate.h"
 #include "run/conversion.h"
+#include "run/cut_control.h"
 #include "run/layout_state.h"
 
 namespace {
@@ -71,14 +74,19 @@ int tracksaw_main(int argc, char** argv)
     try {
         parse_options(argc, argv);
         choose_msg_stream();
-        refuse_messages_into_input(settings.infile);
         validate_settings();
         print_settings();
         check_messages();
         run_conversion();
     } catch (const fatal_exit& e) {
+        if (e.kind > kind_interrupted_base)
+            leave_interrupted_track();
         close_all();
         return e.kind;
+    } catch (const std::bad_alloc&) {
+        print_error(kind_memory, "Could not allocate memory", nullptr);
+        close_all();
+        return kind_memory;
     }
     // The run has flushed and checked the messages; what is left open (the bit
     // bucket, the input's copy for the kernel when the last track ended before

@@ -1,8 +1,5 @@
 #include "cli/silence_settings.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -19,35 +16,10 @@ namespace {
     error_exit(kind_usage, text.c_str(), nullptr);
 }
 
-bool same_inode(const struct stat& a, const struct stat& b)
-{
-    return S_ISREG(a.st_mode) && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-bool same_file(const char* a, const char* b)
-{
-    struct stat sa {};
-    struct stat sb {};
-    return stat(a, &sa) == 0 && stat(b, &sb) == 0 && same_inode(sa, sb);
-}
-
-// The plot is written after the whole input is read: over the input it
-// would destroy the recording it shows.
-bool plot_is_input(const char* plot, const char* infile)
-{
-    struct stat p {};
-    struct stat in {};
-    if (stat(plot, &p) != 0)
-        return false;
-    const int got = infile != nullptr ? stat(infile, &in) : fstat(0, &in);
-    return got == 0 && same_inode(p, in);
-}
-
 }  // namespace
 
-void read_silence_threshold(const char* arg)
+void read_silence_threshold(settings_record& s, const char* arg)
 {
-    settings_record& s = settings;
     s.silencethresh_auto = std::strcmp(arg, "auto") == 0 ? 1 : 0;
     s.silencethresh_in_db = 0;
     if (s.silencethresh_auto)
@@ -92,12 +64,4 @@ void check_silence_settings()
         refuse("--silenceplot needs --silencecuts, --silenceinfo or --silencetracks");
     if (cutting)
         refuse("can't use --silenceplot with " + cut_option);
-    // The one output of a silence mode is its track 1.
-    if (s.outfile != nullptr && (std::string(s.outfile) + ".01" == s.silenceplot ||
-                                 same_file(s.silenceplot, (std::string(s.outfile) + ".01").c_str())))
-        refuse("--silenceplot names the output file " + std::string(s.outfile) + ".01");
-    if (plot_is_input(s.silenceplot, s.infile)) {
-        errno = 0;
-        error_exit(kind_stream, "output file is the input file: ", s.silenceplot);
-    }
 }

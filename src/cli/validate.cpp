@@ -12,6 +12,7 @@
 #include "cli/silence_settings.h"
 #include "run/cue_plan.h"
 #include "run/cut_control.h"
+#include "run/run_files.h"
 #include "run/track_files.h"
 
 namespace {
@@ -56,6 +57,12 @@ void check_cut_order()
 
 void validate_settings()
 {
+    // Nothing is written, not even a warning, before the run's files are
+    // known not to meet: standard error may be the input.
+    hold_messages();
+    const bool stdout_used = rs.msg_stream == stdout || !named_output(settings) || settings.help ||
+                             settings.usage || settings.version;
+    check_standard_streams(settings, stdout_used);
     if (outside_16_bit(settings.iscale))
         error_exit(kind_usage, "scale factor out of range", nullptr);
     if (fscale_out_of_range(settings.fscale))
@@ -64,6 +71,9 @@ void validate_settings()
         msg("Scale factor is negative. Will proceed and assume you know what you are doing.\n");
 
     load_cue_sheet(settings, layout);
+    check_track_names(settings, layout);
+    check_run_files(settings, layout, stdout_used);
+    release_messages();
     rs.insize = probe_size(settings.infile, stdin, settings.informat, settings.noconvert);
     check_cue_input(settings, layout, rs.insize);
 

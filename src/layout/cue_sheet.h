@@ -19,6 +19,14 @@ struct cue_file {
     int line = 0;
 };
 
+/// A REM line: its first word (GENRE, DATE, DISCID, COMMENT or any other)
+/// and the rest, without its quotes when the rest is one quoted text.
+struct cue_remark {
+    std::string name;
+    std::string value;  // UTF-8
+    bool quoted = false;
+};
+
 struct cue_index {
     int number = 0;
     long sectors = 0;  // from the start of the file
@@ -37,6 +45,7 @@ struct cue_track {
     std::string title;
     std::string performer;
     std::string songwriter;
+    std::vector<cue_remark> remarks;  // the REM lines under the track
 };
 
 /// Texts in UTF-8.
@@ -47,7 +56,8 @@ struct cue_sheet {
     std::string performer;
     std::string songwriter;
     std::string cdtextfile;
-    std::vector<cue_track> tracks;  // at least one, numbers ascending
+    std::vector<cue_remark> remarks;  // the REM lines before the first TRACK
+    std::vector<cue_track> tracks;    // at least one, numbers ascending
 };
 
 /// A fault of the sheet: its line (1 for the first) and a short lower-case text.
@@ -69,6 +79,10 @@ cue_parse_result parse_cue_sheet(std::string_view text);
 /// fault of its line (a track there would hold no audio).
 std::optional<cue_error> check_cue_length(const cue_sheet& sheet, long input_sectors);
 
+/// The value of the first remark called `name` (in any case), or empty:
+/// remark_value(sheet.remarks, "GENRE").
+std::string remark_value(const std::vector<cue_remark>& remarks, std::string_view name);
+
 /// The time of the track's INDEX `number`, or -1 without one.
 long index_time(const cue_track& track, int number);
 
@@ -79,7 +93,9 @@ struct cue_cut {
 
 /// Where each output track starts, ascending; the last ends at the input's end.
 /// append: at INDEX 01; prepend: at INDEX 00 where there is one; middle: half way
-/// between them. Audio before the first track's start becomes a track 0.
+/// between them. Audio before the first track's INDEX 01 shorter than 4
+/// seconds starts that track in every mode; from 4 seconds on, audio before
+/// the first track's start becomes a track 0.
 std::vector<cue_cut> cue_cut_plan(const cue_sheet& sheet, gap_mode mode);
 
 /// An ISRC as burners take it: five upper-case letters or digits, then seven digits.

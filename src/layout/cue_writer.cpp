@@ -1,14 +1,9 @@
 #include "layout/cue_writer.h"
 
 #include "base/cd_time.h"
+#include "base/digits.h"
 
 namespace {
-
-std::string two_digits(int n)
-{
-    std::string s = std::to_string(n);
-    return s.size() < 2 ? "0" + s : s;
-}
 
 // A cue sheet has no escapes: a line break would end the line.
 std::string quoted(const std::string& text)
@@ -23,6 +18,16 @@ void text_line(std::string& out, const char* indent, const char* keyword, const 
 {
     if (!value.empty())
         out += std::string(indent) + keyword + " " + quoted(value) + "\n";
+}
+
+void remark_lines(std::string& out, const char* indent, const std::vector<cue_remark>& remarks)
+{
+    for (const cue_remark& r : remarks) {
+        out += std::string(indent) + "REM " + r.name;
+        if (!r.value.empty())
+            out += " " + (r.quoted ? quoted(r.value) : r.value);
+        out += "\n";
+    }
 }
 
 void file_line(std::string& out, const std::string& name, cue_file_type type)
@@ -50,46 +55,48 @@ const char* cue_type_name(cue_file_type type)
     return "WAVE";
 }
 
-layout_text write_track_cue(const disc_fields& disc, const std::vector<track_entry>& tracks)
+layout_text write_track_cue(const disc_layout& layout)
 {
     layout_text r;
-    r.error = check_track_entries(disc, tracks);
+    r.error = check_layout(layout);
     if (!r.error.empty())
         return r;
     std::string& out = r.text;
+    const disc_fields& disc = layout.disc;
+    remark_lines(out, "", disc.remarks);
     if (!disc.catalog.empty())
         out += "CATALOG " + disc.catalog + "\n";
     text_line(out, "", "TITLE", disc.title);
     text_line(out, "", "PERFORMER", disc.performer);
     text_line(out, "", "SONGWRITER", disc.songwriter);
-    const track_entry* before = nullptr;  // a track 0 waiting for its track
-    for (const track_entry& t : tracks) {
-        if (t.number == 0) {
-            before = &t;
-            continue;
+    std::size_t next_file = 0;
+    for (const layout_track& t : layout.tracks) {
+        for (std::size_t i = 0; i < t.indexes.size(); ++i) {
+            const layout_index& x = t.indexes[i];
+            // The FILE lines up to the one the index lies in, then (before
+            // its first index) the track: in append mode an INDEX 00 stands
+            // under its TRACK before the track's own FILE.
+            for (; next_file <= x.file; ++next_file)
+                file_line(out, layout.files[next_file].name, layout.files[next_file].type);
+            if (i == 0) {
+                out += "  TRACK " + two_digits(t.number) + " AUDIO\n";
+                text_line(out, "    ", "TITLE", t.title);
+                text_line(out, "    ", "PERFORMER", t.performer);
+                text_line(out, "    ", "SONGWRITER", t.songwriter);
+                remark_lines(out, "    ", t.remarks);
+                if (!t.isrc.empty())
+                    out += "    ISRC " + t.isrc + "\n";
+                if (!t.flags.empty()) {
+                    out += "    FLAGS";
+                    for (const std::string& f : t.flags)
+                        out += " " + f;
+                    out += "\n";
+                }
+                if (t.pregap > 0)
+                    out += "    PREGAP " + format_msf(t.pregap) + "\n";
+            }
+            index_line(out, x.number, x.offset);
         }
-        file_line(out, before != nullptr ? before->file : t.file,
-                  before != nullptr ? before->type : t.type);
-        out += "  TRACK " + two_digits(t.number) + " AUDIO\n";
-        text_line(out, "    ", "TITLE", t.title);
-        text_line(out, "    ", "PERFORMER", t.performer);
-        text_line(out, "    ", "SONGWRITER", t.songwriter);
-        if (!t.isrc.empty())
-            out += "    ISRC " + t.isrc + "\n";
-        if (!t.flags.empty()) {
-            out += "    FLAGS";
-            for (const std::string& f : t.flags)
-                out += " " + f;
-            out += "\n";
-        }
-        if (t.pregap > 0)
-            out += "    PREGAP " + format_msf(t.pregap) + "\n";
-        if (before != nullptr) {
-            index_line(out, 0, 0);
-            file_line(out, t.file, t.type);
-            before = nullptr;
-        }
-        index_line(out, 1, 0);
         if (t.postgap > 0)
             out += "    POSTGAP " + format_msf(t.postgap) + "\n";
     }

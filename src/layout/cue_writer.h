@@ -11,10 +11,11 @@
 /// The FILE type keyword: WAVE, BINARY or MOTOROLA.
 const char* cue_type_name(cue_file_type type);
 
-/// A sheet of the track files, to be burnt disc-at-once with no gaps added: a
-/// FILE per track, a track 0 as the next track's INDEX 00 in a file of its own.
-/// Texts are written as given, a line break in them as a blank.
-layout_text write_track_cue(const disc_fields& disc, const std::vector<track_entry>& tracks);
+/// A sheet of the files, to be burnt disc-at-once with no gaps added: every
+/// index in the file it lies in, a FILE line before the first index in each
+/// file, a TRACK with its texts before its first index. Texts are written as
+/// given, a line break in them as a blank.
+layout_text write_track_cue(const disc_layout& layout);
 
 /// A sheet of one image: a FILE, then per track its INDEX 00 (where it differs
 /// from INDEX 01) and INDEX 01.

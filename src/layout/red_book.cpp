@@ -43,17 +43,23 @@ std::vector<std::string> red_book_messages(const red_book_report& report)
     return lines;
 }
 
-std::vector<disc_track> disc_tracks_of_files(const std::vector<track_entry>& files)
+std::vector<disc_track> disc_tracks_of_layout(const disc_layout& layout)
 {
+    long disc_end = 0;
+    for (const layout_file& f : layout.files)
+        disc_end += f.sectors;
     std::vector<disc_track> tracks;
-    long waiting = 0;  // a track 0's audio, for the next track
-    for (const track_entry& f : files) {
-        if (f.number == 0) {
-            waiting += f.sectors;
-            continue;
-        }
-        tracks.push_back({f.number, f.sectors, waiting, f.pregap, f.postgap});
-        waiting = 0;
+    for (std::size_t k = 0; k < layout.tracks.size(); ++k) {
+        const layout_track& t = layout.tracks[k];
+        // Audio before the first track's first index is its pregap all the same.
+        const long from = k == 0 ? 0 : layout_position(layout, t.indexes.front());
+        const long to = k + 1 < layout.tracks.size() ? layout_position(layout, layout.tracks[k + 1].indexes.front())
+                                                     : disc_end;
+        long one = from;
+        for (const layout_index& x : t.indexes)
+            if (x.number == 1)
+                one = layout_position(layout, x);
+        tracks.push_back({t.number, to - one, one - from, t.pregap, t.postgap});
     }
     return tracks;
 }

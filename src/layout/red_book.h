@@ -17,12 +17,6 @@ struct disc_track {
     long postgap = 0;      // silence added after it, part of the track
 };
 
-inline constexpr long shortest_track_sectors = 4 * sectors_per_second;
-/// 79:57:74, what an 80-minute disc holds.
-inline constexpr long longest_disc_sectors = (79 * 60 + 57) * sectors_per_second + 74;
-static_assert(longest_disc_sectors == 359849);
-inline constexpr int most_tracks = 99;
-
 struct short_track {
     int number = 0;
     long sectors = 0;  // with its postgap, without its pregap
@@ -41,9 +35,9 @@ red_book_report check_red_book(const std::vector<disc_track>& tracks);
 /// One line per fault, newline included, for the caller to print.
 std::vector<std::string> red_book_messages(const red_book_report& report);
 
-/// The written track files as tracks on a disc: a track 0 becomes the next
-/// track's pregap in its file.
-std::vector<disc_track> disc_tracks_of_files(const std::vector<track_entry>& files);
+/// The tracks of a layout of files as they land on a disc: from INDEX 01 to
+/// the next track's first index, the audio before INDEX 01 its pregap.
+std::vector<disc_track> disc_tracks_of_layout(const disc_layout& layout);
 
 /// The tracks of one image of `image_sectors` (the first starts at the image's
 /// start, as in its TOC).

@@ -34,23 +34,72 @@ std::string file_word(const std::string& name, cue_file_type type)
     return "FILE " + toc_string(name, false) + (type == cue_file_type::binary ? " SWAP " : " ");
 }
 
-bool has_cd_text(const disc_fields& disc, const std::vector<track_entry>& tracks)
+// A track that names no performer has the disc's.
+const std::string& performer_of(const disc_layout& layout, const layout_track& t)
 {
-    if (!disc.title.empty() || !disc.performer.empty())
+    return t.performer.empty() ? layout.disc.performer : t.performer;
+}
+
+bool has_cd_text(const disc_layout& layout)
+{
+    if (!layout.disc.title.empty() || !layout.disc.performer.empty())
         return true;
-    for (const track_entry& t : tracks)
-        if (t.number != 0 && (!t.title.empty() || !t.performer.empty()))
+    for (const layout_track& t : layout.tracks)
+        if (!t.title.empty() || !t.performer.empty())
             return true;
     return false;
 }
 
+bool has_songwriter(const disc_layout& layout)
+{
+    if (!layout.disc.songwriter.empty())
+        return true;
+    for (const layout_track& t : layout.tracks)
+        if (!t.songwriter.empty())
+            return true;
+    return false;
+}
+
+// The audio of one track, from its first index to `end` (the next track's
+// first index, or past the last file), as FILE statements, with START where
+// INDEX 01 lies on a file's edge. Returns whether START was written.
+bool track_pieces(std::string& out, const disc_layout& layout, const layout_index& first, const layout_index& one,
+                  const layout_index& end)
+{
+    bool started = false;
+    for (std::size_t f = first.file; f <= end.file && f < layout.files.size(); ++f) {
+        const layout_file& file = layout.files[f];
+        const long a = f == first.file ? first.offset : 0;
+        const long b = f == end.file ? end.offset : file.sectors;
+        if (a >= b && !(f == first.file && file.sectors == 0))
+            continue;
+        if (f == one.file && a == one.offset && f != first.file) {
+            out += "START\n";
+            started = true;
+        }
+        out += file_word(file.name, file.type) + (a == 0 ? std::string("0") : format_msf(a));
+        // A piece to the file's end takes the file's own length, a partial
+        // last sector too.
+        if (b < file.sectors) {
+            out += ' ';
+            out += format_msf(b - a);
+        }
+        out += "\n";
+    }
+    return started;
+}
+
 // cdrdao wants each CD-TEXT item for the disc and every track once one has it,
-// so both are always written, empty where not known.
-void cd_text_language(std::string& out, const std::string& title, const std::string& performer)
+// so all are always written, empty where not known; SONGWRITER only where
+// some track or the disc has one.
+void cd_text_language(std::string& out, const std::string& title, const std::string& performer,
+                      const std::string* songwriter)
 {
     out += "  LANGUAGE 0 {\n";
     out += "    TITLE " + toc_string(title, true) + "\n";
     out += "    PERFORMER " + toc_string(performer, true) + "\n";
+    if (songwriter != nullptr)
+        out += "    SONGWRITER " + toc_string(*songwriter, true) + "\n";
     out += "  }\n";
 }
 
@@ -75,30 +124,30 @@ std::string toc_string(const std::string& text, bool latin1)
     return out + "\"";
 }
 
-layout_text write_track_toc(const disc_fields& disc, const std::vector<track_entry>& tracks)
+layout_text write_track_toc(const disc_layout& layout)
 {
     layout_text r;
-    r.error = check_track_entries(disc, tracks);
-    for (std::size_t i = 0; i < tracks.size() && r.error.empty(); ++i)
-        r.error = type_error(tracks[i].file, tracks[i].type);
+    r.error = check_layout(layout);
+    for (std::size_t i = 0; i < layout.files.size() && r.error.empty(); ++i)
+        r.error = type_error(layout.files[i].name, layout.files[i].type);
     if (!r.error.empty())
         return r;
     std::string& out = r.text;
+    const disc_fields& disc = layout.disc;
     out += "CD_DA\n";
     if (!disc.catalog.empty())
         out += "CATALOG \"" + disc.catalog + "\"\n";
-    const bool cd_text = has_cd_text(disc, tracks);
+    const bool songwriter = has_songwriter(layout);
+    const bool cd_text = songwriter || has_cd_text(layout);
     if (cd_text) {
         out += "\nCD_TEXT {\n  LANGUAGE_MAP {\n    0 : EN\n  }\n";
-        cd_text_language(out, disc.title, disc.performer);
+        cd_text_language(out, disc.title, disc.performer, songwriter ? &disc.songwriter : nullptr);
         out += "}\n";
     }
-    const track_entry* before = nullptr;
-    for (const track_entry& t : tracks) {
-        if (t.number == 0) {
-            before = &t;
-            continue;
-        }
+    // Past the last file: the last track runs to its end.
+    const layout_index disc_end{0, layout.files.size(), 0};
+    for (std::size_t k = 0; k < layout.tracks.size(); ++k) {
+        const layout_track& t = layout.tracks[k];
         out += "\nTRACK AUDIO\n";
         for (const std::string& f : t.flags) {
             if (f == "DCP")
@@ -112,19 +161,23 @@ layout_text write_track_toc(const disc_fields& disc, const std::vector<track_ent
             out += "ISRC \"" + t.isrc + "\"\n";
         if (cd_text) {
             out += "CD_TEXT {\n";
-            cd_text_language(out, t.title, t.performer);
+            cd_text_language(out, t.title, performer_of(layout, t), songwriter ? &t.songwriter : nullptr);
             out += "}\n";
         }
-        if (before != nullptr) {
-            // PREGAP would set the track's start a second time: plain silence.
-            if (t.pregap > 0)
-                out += "SILENCE " + format_msf(t.pregap) + "\n";
-            out += file_word(before->file, before->type) + "0\nSTART\n";
-            before = nullptr;
-        } else if (t.pregap > 0) {
-            out += "PREGAP " + format_msf(t.pregap) + "\n";
-        }
-        out += file_word(t.file, t.type) + "0\n";
+        const layout_index& first = t.indexes.front();
+        const layout_index& end = k + 1 < layout.tracks.size() ? layout.tracks[k + 1].indexes.front() : disc_end;
+        const layout_index& one = t.indexes[first.number == 0 ? 1 : 0];
+        const long pregap_in_files = layout_position(layout, one) - layout_position(layout, first);
+        if (t.pregap > 0)
+            // PREGAP would set the track's start a second time when audio of
+            // the files goes before INDEX 01 too: then it is plain silence.
+            out += (pregap_in_files > 0 ? "SILENCE " : "PREGAP ") + format_msf(t.pregap) + "\n";
+        const bool started = track_pieces(out, layout, first, one, end);
+        if (!started && pregap_in_files > 0)
+            out += "START " + format_msf(t.pregap + pregap_in_files) + "\n";
+        for (const layout_index& x : t.indexes)
+            if (x.number > 1)
+                out += "INDEX " + format_msf(layout_position(layout, x) - layout_position(layout, one)) + "\n";
         if (t.postgap > 0)
             out += "SILENCE " + format_msf(t.postgap) + "\n";
     }

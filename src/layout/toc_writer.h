@@ -13,12 +13,14 @@
 /// controls and bytes above 0x7E as octal escapes.
 std::string toc_string(const std::string& text, bool latin1);
 
-/// A TOC of the track files: per track TRACK AUDIO, its flags, ISRC and CD-TEXT,
-/// PREGAP silence, FILE "name" 0, POSTGAP as SILENCE. A track 0 is the next
-/// track's first FILE, followed by START. cdrdao reads a name ending in .wav as
-/// wav and any other as big-endian samples (BINARY ones are marked SWAP), so a
-/// name that contradicts its type is refused.
-layout_text write_track_toc(const disc_fields& disc, const std::vector<track_entry>& tracks);
+/// A TOC of the files: per track TRACK AUDIO, its flags, ISRC and CD-TEXT
+/// (title, performer, the disc's where the track has none, and songwriter),
+/// PREGAP silence, then its audio as FILE "name" start length (to a file's
+/// end without a length), START where INDEX 01 is, INDEX for the later
+/// indexes, POSTGAP as SILENCE. cdrdao reads a name ending in .wav as wav and
+/// any other as big-endian samples (BINARY ones are marked SWAP), so a name
+/// that contradicts its type is refused.
+layout_text write_track_toc(const disc_layout& layout);
 
 /// A TOC of one image of `image_sectors`: per track FILE "image" start length
 /// from its INDEX 00 to the next track's (the last one to the file's end, no

@@ -2,9 +2,43 @@
 
 #include <cstddef>
 
+#include "base/digits.h"
 #include "base/settings.h"
 
 namespace {
+
+bool is_blank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+std::string_view trim_blanks(std::string_view s)
+{
+    while (!s.empty() && is_blank(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && is_blank(s.back()))
+        s.remove_suffix(1);
+    return s;
+}
+
+// Bytes of the UTF-8 bidirectional control at `i` (U+202A to U+202E, U+2066
+// to U+2069), which make a name read otherwise than it is; 0 for none.
+std::size_t bidi_control(std::string_view text, std::size_t i)
+{
+    if (i + 2 >= text.size() || static_cast<unsigned char>(text[i]) != 0xE2)
+        return 0;
+    const auto b1 = static_cast<unsigned char>(text[i + 1]);
+    const auto b2 = static_cast<unsigned char>(text[i + 2]);
+    const bool embedding = b1 == 0x80 && b2 >= 0xAA && b2 <= 0xAE;
+    const bool isolate = b1 == 0x81 && b2 >= 0xA6 && b2 <= 0xA9;
+    return embedding || isolate ? 3 : 0;
+}
+
+// What FAT and NTFS refuse in a name, so that a track can be copied to any card.
+bool refused_by_fat(unsigned char c)
+{
+    return c == '\\' || c == ':' || c == '*' || c == '?' || c == '"' || c == '<' || c == '>' || c == '|';
+}
 
 // A title must not reach into another folder or put controls into a name.
 std::string name_safe(std::string_view text)
@@ -13,13 +47,72 @@ std::string name_safe(std::string_view text)
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
         const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
-        if (c == '/' || c < 0x20 || c == 0x7F) {
+        if (c == '/' || c < 0x20 || c == 0x7F || refused_by_fat(c)) {
             out += '_';
         } else if (c == 0xC2 && next >= 0x80 && next <= 0x9F) {
             out += '_';  // a C1 control in UTF-8
             ++i;
+        } else if (const std::size_t n = bidi_control(text, i); n > 0) {
+            out += '_';
+            i += n - 1;
         } else {
             out += static_cast<char>(c);
+        }
+    }
+    // Only dots would name this folder, the one above, or look like them.
+    const std::string_view core = trim_blanks(out);
+    if (!core.empty() && core.find_first_not_of('.') == std::string_view::npos)
+        return "_";
+    return out;
+}
+
+// Blanks at the ends of a component and before its extension say nothing
+// and trip up other systems: "01 .wav" is "01.wav".
+std::string trimmed_component(std::string_view component)
+{
+    std::string c(trim_blanks(component));
+    const std::size_t dot = c.rfind('.');
+    if (dot != std::string::npos && dot > 0) {
+        std::size_t from = dot;
+        while (from > 0 && is_blank(c[from - 1]))
+            --from;
+        c.erase(from, dot - from);
+    }
+    return c;
+}
+
+// One component of the template with its escapes replaced; `valued` is set
+// when a title or performer went into it.
+std::string expand_component(std::string_view component, int number, std::string_view title,
+                             std::string_view performer, bool& valued)
+{
+    std::string out;
+    for (std::size_t i = 0; i < component.size(); ++i) {
+        const char c = component[i];
+        if (c != '%' || i + 1 == component.size()) {
+            out += c;
+            continue;
+        }
+        switch (component[++i]) {
+        case 'n':
+            // Two digits at least, as in NAME.NN: a 100th track must not reuse 00.
+            out += two_digits(number);
+            break;
+        case 't':
+            out += name_safe(title);
+            valued = true;
+            break;
+        case 'p':
+            out += name_safe(performer);
+            valued = true;
+            break;
+        case '%':
+            out += '%';
+            break;
+        default:
+            out += '%';
+            out += component[i];
+            break;
         }
     }
     return out;
@@ -86,34 +179,26 @@ std::string check_name_template(std::string_view name_template, bool many_tracks
 std::string track_file_name(std::string_view name_template, int number, std::string_view title,
                             std::string_view performer)
 {
+    // Only the template itself can make the name absolute.
+    const bool absolute = !name_template.empty() && name_template.front() == '/';
     std::string out;
-    for (std::size_t i = 0; i < name_template.size(); ++i) {
-        const char c = name_template[i];
-        if (c != '%' || i + 1 == name_template.size()) {
-            out += c;
+    std::size_t at = 0;
+    while (at <= name_template.size()) {
+        std::size_t end = name_template.find('/', at);
+        if (end == std::string_view::npos)
+            end = name_template.size();
+        bool valued = false;
+        std::string c = trimmed_component(
+            expand_component(name_template.substr(at, end - at), number, title, performer, valued));
+        at = end + 1;
+        // An empty title leaves no empty folder name, and none that climbs.
+        if (c.empty())
             continue;
-        }
-        switch (name_template[++i]) {
-        case 'n':
-            // Two digits at least, as in NAME.NN: a 100th track must not reuse 00.
-            if (number >= 0 && number < 10)
-                out += '0';
-            out += std::to_string(number);
-            break;
-        case 't':
-            out += name_safe(title);
-            break;
-        case 'p':
-            out += name_safe(performer);
-            break;
-        case '%':
-            out += '%';
-            break;
-        default:
-            out += '%';
-            out += name_template[i];
-            break;
-        }
+        if (valued && (c == "." || c == ".."))
+            c = "_";
+        if (!out.empty() || absolute)
+            out += '/';
+        out += c;
     }
-    return out;
+    return out.empty() && absolute ? "/" : out;
 }

@@ -14,7 +14,11 @@ std::string check_name_template(std::string_view name_template, bool many_tracks
 /// .cdr, .raw) cannot name tracks in `outformat` (a format code), or empty.
 std::string check_name_format(std::string_view name_template, int outformat);
 
-/// The name of track `number` (0 or more) by a checked template. A '/' or a
-/// control character of the title or performer becomes '_'.
+/// The name of track `number` (0 or more) by a checked template. In a title
+/// or performer, '/', control characters, what FAT and NTFS refuse
+/// (\ : * ? " < > |) and the bidirectional controls become '_', and a value
+/// of only dots is "_". In the name, components left empty are dropped and
+/// blanks at their ends and before an extension trimmed; it is absolute only
+/// when the template starts with '/'.
 std::string track_file_name(std::string_view name_template, int number, std::string_view title,
                             std::string_view performer);

@@ -2,7 +2,6 @@
 
 #include <cstring>
 #include <ctime>
-#include <new>
 #include <vector>
 
 #include "audio/cd_input.h"
@@ -10,6 +9,7 @@
 #include "audio/wav_header.h"
 #include "base/durations.h"
 #include "base/error.h"
+#include "base/interrupt.h"
 #include "base/run_state.h"
 #include "process/process.h"
 #include "run/cue_plan.h"
@@ -29,13 +29,8 @@ cd_input source;
 void report_step(const unsigned char* samples, std::uint32_t n_text)
 {
     const char* title = rs.run.infile != nullptr ? rs.run.infile : "(stdin)";
-    try {
-        silence_info_step(rs.report, reinterpret_cast<const char*>(samples), n_text,
-                          rs.pinfo.at_eof, title, rs.run.verbose,
-                          static_cast<std::uint64_t>(cd_bytes_read(source) / sector_bytes));
-    } catch (const std::bad_alloc&) {
-        error_exit(kind_memory, "Could not allocate memory", nullptr);
-    }
+    silence_info_step(rs.report, reinterpret_cast<const char*>(samples), n_text, rs.pinfo.at_eof, title,
+                      rs.run.verbose, static_cast<std::uint64_t>(cd_bytes_read(source) / sector_bytes));
     rs.pinfo.n_out = static_cast<std::uint32_t>(rs.report.text.size());
 }
 
@@ -163,7 +158,7 @@ void run_conversion()
     open_input(rs.run.infile);
     source = cd_input{};
     pcm_layout samples;
-    if (rs.run.informat == fmt_wav && read_wav_header(samples))
+    if (rs.run.informat == fmt_wav && read_wav_header(samples, unread_wave_fault(rs.run, layout)))
         start_cd_conversion(source, samples);
     check_image_input(rs.run, rs.run.informat != fmt_wav || rs.wav_cd_audio != 0);
     if (!source.converting && samples_pass_unchanged(rs.run))
@@ -172,6 +167,8 @@ void run_conversion()
         sector_loop_holding_back(static_cast<long>(static_cast<unsigned long>(rs.run.fadeout) / sector_bytes));
     else
         sector_loop();
+    // A signal after the last read is not missed: the run still stops short.
+    stop_if_interrupted();
     finish_silence_analysis(cd_bytes_read(source));
     if (rs.declared_data >= 0 && rs.data_left > 0)
         msg("wav data ended after %li of %li bytes\n", rs.declared_data - rs.data_left, rs.declared_data);
@@ -186,4 +183,5 @@ void run_conversion()
     print_written("Wrote bytes total: ", rs.bytes_total, nullptr);
     print_elapsed("Exec time total:   ", start, "");
     check_messages();
+    stop_if_interrupted();
 }

@@ -1,5 +1,7 @@
 #include "run/cue_plan.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -57,9 +59,8 @@ std::string read_sheet(const char* name)
         errno = err;
         error_exit(kind_stream, "reading cue sheet ", shown_sheet(name));
     }
-    if (text.size() > longest_sheet) {
+    if (text.size() > longest_sheet)
         content_error("cue sheet too large (more than 1 MiB): ", shown_sheet(name));
-    }
     return text;
 }
 
@@ -92,24 +93,42 @@ void take_format(settings_record& s, cue_file_type type)
     }
 }
 
-// The first four bytes of the input (fewer when it is shorter), or "?" when
-// they cannot be read without consuming them (a pipe) or at all.
+// The first four bytes of the input (fewer when it is shorter), read where
+// they lie without moving or buffering the input, or "?" where that cannot be
+// done: a pipe or FIFO, whose head the run checks as it reads it.
 std::string input_head(const char* infile)
 {
     char head[4];
     if (infile != nullptr) {
-        std::FILE* f = std::fopen(infile, "rb");
-        if (f == nullptr)
-            return "?";  // the run reports it when it opens the input
-        const std::size_t got = std::fread(head, 1, sizeof head, f);
-        std::fclose(f);
-        return std::string(head, got);
+        // A FIFO is not even opened: a writer waiting on it would take that
+        // for the reader, and lose its data when it closes.
+        struct stat st {};
+        if (stat(infile, &st) != 0 || !(S_ISREG(st.st_mode) || S_ISBLK(st.st_mode)))
+            return "?";  // the run reports a missing file when it opens the input
+        const int fd = open(infile, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            return "?";
+        const bool sized = fstat(fd, &st) == 0 && (S_ISREG(st.st_mode) || S_ISBLK(st.st_mode));
+        const ssize_t got = sized ? pread(fd, head, sizeof head, 0) : -1;
+        close(fd);
+        return got < 0 ? "?" : std::string(head, static_cast<std::size_t>(got));
     }
     if (stream_remaining(stdin) < 0)
         return "?";
     const long at = std::ftell(stdin);
     const ssize_t got = at < 0 ? -1 : pread(fileno(stdin), head, sizeof head, at);
     return got < 0 ? "?" : std::string(head, static_cast<std::size_t>(got));
+}
+
+bool wave_image(const settings_record& s, const layout_state& l)
+{
+    return l.from_sheet && l.sheet.file.type == cue_file_type::wave && s.informat == fmt_wav;
+}
+
+std::string not_wav_fault(const settings_record& s, const layout_state& l)
+{
+    return "cue sheet " + std::string(shown_sheet(s.cuesheet)) + " line " + std::to_string(l.sheet.file.line) +
+           ": FILE " + (s.infile != nullptr ? s.infile : "(stdin)") + " is WAVE but not a wav file (RIFF, RF64 or BW64)";
 }
 
 }  // namespace
@@ -151,6 +170,7 @@ void load_cue_sheet(settings_record& s, layout_state& l)
     for (const cue_cut& c : cue_cut_plan(l.sheet, s.gaps)) {
         l.cut_texts.push_back(std::to_string(c.start) + "C");
         l.track_numbers.push_back(c.track);
+        l.track_starts.push_back(c.start);
     }
     l.cut_texts.push_back("0");  // the last track ends with the input
     for (std::string& t : l.cut_texts)
@@ -159,7 +179,7 @@ void load_cue_sheet(settings_record& s, layout_state& l)
     s.cutargs = l.cut_args.data();
 }
 
-void check_cue_input(const settings_record& s, const layout_state& l, long insize)
+void check_cue_input(const settings_record& s, layout_state& l, long insize)
 {
     if (!l.from_sheet)
         return;
@@ -168,16 +188,18 @@ void check_cue_input(const settings_record& s, const layout_state& l, long insiz
         if (const std::optional<cue_error> e = check_cue_length(l.sheet, sectors))
             sheet_fault(s.cuesheet, e->line, e->text);
     }
-    if (l.sheet.file.type != cue_file_type::wave || s.informat != fmt_wav)
+    if (!wave_image(s, l))
         return;
     // Rippers' sheets often say WAVE for a FLAC or other file.
     const std::string head = input_head(s.infile);
-    if (head == "?")
-        return;
-    if (head != "RIFF" && head != "RF64" && head != "BW64")
-        sheet_fault(s.cuesheet, l.sheet.file.line,
-                    "FILE " + std::string(s.infile != nullptr ? s.infile : "(stdin)") +
-                        " is WAVE but not a wav file (RIFF, RF64 or BW64)");
+    l.image_head_unread = head == "?";
+    if (!l.image_head_unread && head != "RIFF" && head != "RF64" && head != "BW64")
+        content_error(not_wav_fault(s, l).c_str(), nullptr);
+}
+
+std::string unread_wave_fault(const settings_record& s, const layout_state& l)
+{
+    return wave_image(s, l) && l.image_head_unread ? not_wav_fault(s, l) : std::string();
 }
 
 void check_tracks_reached(const settings_record& s, const layout_state& l, long cd_bytes)

@@ -3,6 +3,8 @@
 // Cutting by a cue sheet: the sheet read and checked before anything is
 // written, the input and its format chosen, the cut numbers made.
 
+#include <string>
+
 #include "base/settings.h"
 #include "run/layout_state.h"
 
@@ -14,8 +16,12 @@ void load_cue_sheet(settings_record& s, layout_state& l);
 
 /// Checks the sheet against the input once its size is known (`insize`
 /// bytes, -1 unknown): no index at or past the end, and a WAVE file that is
-/// a wav file.
-void check_cue_input(const settings_record& s, const layout_state& l, long insize);
+/// a wav file, where its head can be read without consuming it.
+void check_cue_input(const settings_record& s, layout_state& l, long insize);
+
+/// For a WAVE image from a pipe or FIFO: the fault to report when the header
+/// the run reads is no RIFF, RF64 or BW64; else empty.
+std::string unread_wave_fault(const settings_record& s, const layout_state& l);
 
 /// After the last track: the tracks of the sheet that start at or after the
 /// end of the input (`cd_bytes` of CD audio, known only now from a pipe) end

@@ -7,16 +7,18 @@
 #include <vector>
 
 #include "layout/cue_sheet.h"
-#include "layout/track_layout.h"
+#include "layout/index_places.h"
 
 struct layout_state {
     bool from_sheet = false;
     cue_sheet sheet;
     std::string image;                    // the input the sheet names, found from its folder
+    bool image_head_unread = false;       // a WAVE image from a pipe: its head is checked as the run reads it
     std::vector<std::string> cut_texts;   // the cut numbers, as if typed
     std::vector<char*> cut_args;          // settings.cutargs points here
     std::vector<int> track_numbers;       // output track number per track, in order
-    std::vector<track_entry> written;     // the track files written so far
+    std::vector<long> track_starts;       // the input's sector where each track starts
+    std::vector<written_track> written;   // the track files written so far
 };
 
 /// The layout of the one run of this process.

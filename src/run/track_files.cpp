@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "base/cd.h"
+#include "base/digits.h"
 #include "base/error.h"
+#include "base/whole_file.h"
 #include "layout/cue_writer.h"
 #include "layout/red_book.h"
 #include "layout/sheet_names.h"
@@ -19,15 +21,6 @@
 #include "silence/track_plan.h"
 
 namespace {
-
-// How many track files the run may open: the tracks between its cut
-// numbers, or the one output of a run without them.
-int planned_tracks(const settings_record& s)
-{
-    if (!named_output(s))
-        return 0;
-    return s.ncuts == 0 ? 1 : s.ncuts - 1;
-}
 
 const cue_track* sheet_track(const layout_state& l, int number)
 {
@@ -56,29 +49,28 @@ cue_file_type output_file_type(const settings_record& s)
     return cue_file_type::motorola;
 }
 
-disc_fields disc_of(const layout_state& l)
+// A track file with the input's sectors it holds: from its cut, as many
+// as its length without the silence around them.
+written_track written_of(const settings_record& s, const layout_state& l, int index, const std::string& file,
+                         long data_bytes)
 {
-    return {l.sheet.catalog, l.sheet.title, l.sheet.performer, l.sheet.songwriter};
+    written_track w;
+    w.number = output_track_number(l, index);
+    w.file = file;
+    w.type = output_file_type(s);
+    // A partial last sector still takes a whole sector on the disc.
+    w.sectors = (data_bytes + sector_bytes - 1) / sector_bytes;
+    w.lead = s.startsilence / sector_bytes;
+    const long audio = data_bytes - s.startsilence - s.endsilence;
+    w.audio = audio > 0 ? (audio + sector_bytes - 1) / sector_bytes : 0;
+    if (index >= 1 && static_cast<std::size_t>(index) <= l.track_starts.size())
+        w.from = l.track_starts[static_cast<std::size_t>(index) - 1];
+    return w;
 }
 
-track_entry entry_of(const settings_record& s, const layout_state& l, int number, const std::string& file,
-                     long sectors)
+disc_layout layout_of(const layout_state& l, const std::vector<written_track>& files)
 {
-    track_entry e;
-    e.number = number;
-    e.file = file;
-    e.type = output_file_type(s);
-    e.sectors = sectors;
-    if (const cue_track* t = sheet_track(l, number)) {
-        e.pregap = t->pregap;
-        e.postgap = t->postgap;
-        e.title = t->title;
-        e.performer = t->performer;
-        e.songwriter = t->songwriter;
-        e.isrc = t->isrc;
-        e.flags = t->flags;
-    }
-    return e;
+    return layout_of_written(l.from_sheet ? &l.sheet : nullptr, files);
 }
 
 std::string working_folder()
@@ -90,51 +82,34 @@ std::string working_folder()
     return buffer;
 }
 
-// The entries with their files named as the sheet at `sheet` must name them.
-std::vector<track_entry> named_from(std::vector<track_entry> entries, const char* sheet, const char* option)
+// The layout with its files named as the sheet at `sheet` must name them.
+disc_layout named_from(disc_layout layout, const char* sheet, const char* option)
 {
     const std::string cwd = working_folder();
-    for (track_entry& e : entries) {
-        const sheet_name n = sheet_file_name(e.file, sheet, cwd);
+    for (layout_file& f : layout.files) {
+        const sheet_name n = sheet_file_name(f.name, sheet, cwd);
         if (!n.error.empty())
             error_exit(kind_usage, option, (": " + n.error).c_str());
-        e.file = n.name;
+        f.name = n.name;
     }
-    return entries;
+    return layout;
 }
 
 struct sheet_kind {
     const char* option;
     const char* shown;
-    layout_text (*write)(const disc_fields&, const std::vector<track_entry>&);
+    layout_text (*write)(const disc_layout&);
 };
 
 const sheet_kind cue_kind{"--writecue", "Wrote cue sheet:   ", write_track_cue};
 const sheet_kind toc_kind{"--writetoc", "Wrote TOC file:    ", write_track_toc};
 
-layout_text sheet_text(const sheet_kind& k, const char* path, const layout_state& l,
-                       const std::vector<track_entry>& entries)
+layout_text sheet_text(const sheet_kind& k, const char* path, const disc_layout& layout)
 {
-    const layout_text t = k.write(disc_of(l), named_from(entries, path, k.option));
+    const layout_text t = k.write(named_from(layout, path, k.option));
     if (!t.error.empty())
         error_exit(kind_usage, k.option, (": " + t.error).c_str());
     return t;
-}
-
-void write_text_file(const char* path, const std::string& text, bool noclobber)
-{
-    errno = 0;
-    // "x": a file that appeared since the check is not overwritten either.
-    std::FILE* f = std::fopen(path, noclobber ? "wbx" : "wb");
-    if (f == nullptr)
-        error_exit(kind_stream, "opening file ", path);
-    errno = 0;
-    const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    const int err = errno;
-    if (std::fclose(f) != 0 || !written) {
-        errno = written ? errno : err;
-        error_exit(kind_stream, "writing ", path);
-    }
 }
 
 void refuse_existing(const std::string& name)
@@ -147,46 +122,6 @@ void refuse_existing(const std::string& name)
     }
 }
 
-
-bool same_regular_file(const char* a, const char* b)
-{
-    struct stat sa {};
-    struct stat sb {};
-    return stat(a, &sa) == 0 && stat(b, &sb) == 0 && S_ISREG(sa.st_mode) && sa.st_dev == sb.st_dev &&
-           sa.st_ino == sb.st_ino;
-}
-
-bool names_file(const char* path, const std::string& other)
-{
-    if (other.empty())
-        return false;
-    const std::string cwd = working_folder();
-    return lexical_absolute(path, cwd) == lexical_absolute(other, cwd) || same_regular_file(path, other.c_str());
-}
-
-// A sheet written over a track, the other sheet or the plot would destroy
-// what it describes; over the input, the recording itself.
-void refuse_sheet_over_outputs(const settings_record& s, const layout_state& l, const sheet_kind& k,
-                               const char* path, int count)
-{
-    for (int i = 1; i <= count; ++i) {
-        const std::string track = output_track_file(s, l, i);
-        if (names_file(path, track))
-            error_exit(kind_usage, k.option, (" names the output file " + track).c_str());
-    }
-    const char* other = &k == &cue_kind ? s.writetoc : s.writecue;
-    const char* other_option = &k == &cue_kind ? "--writetoc" : "--writecue";
-    if (other != nullptr && names_file(path, other))
-        error_exit(kind_usage, k.option, (" names the file of " + std::string(other_option)).c_str());
-    if (s.silenceplot != nullptr && names_file(path, s.silenceplot))
-        error_exit(kind_usage, k.option, " names the file of --silenceplot");
-    for (const char* input : {s.infile, s.cuesheet}) {
-        if (input != nullptr && names_file(path, input)) {
-            errno = 0;
-            error_exit(kind_stream, "output file is the input file: ", path);
-        }
-    }
-}
 
 cue_file_type input_file_type(const settings_record& s)
 {
@@ -243,9 +178,9 @@ std::string output_track_file(const settings_record& s, const layout_state& l, i
     }
     if (s.outfile == nullptr)
         return {};
-    char suffix[24];
-    std::snprintf(suffix, sizeof suffix, ".%02i", number);
-    return s.outfile + std::string(suffix);
+    std::string file = s.outfile;
+    file += '.';
+    return file + two_digits(number);
 }
 
 bool writes_track_files(const settings_record& s)
@@ -253,7 +188,14 @@ bool writes_track_files(const settings_record& s)
     return named_output(s) && s.silencecuts == 0;
 }
 
-void check_track_outputs(const settings_record& s, const layout_state& l)
+int planned_tracks(const settings_record& s)
+{
+    if (!named_output(s))
+        return 0;
+    return s.ncuts == 0 ? 1 : s.ncuts - 1;
+}
+
+void check_track_names(const settings_record& s, const layout_state& l)
 {
     if (s.name != nullptr && s.outfile != nullptr)
         error_exit(kind_usage, "--name and an output file name can not be used together", nullptr);
@@ -267,6 +209,28 @@ void check_track_outputs(const settings_record& s, const layout_state& l)
         if (!f.empty())
             error_exit(kind_usage, f.c_str(), nullptr);
     }
+    for (int i = 1; i <= count; ++i) {
+        const std::string name = output_track_file(s, l, i);
+        char track[16];
+        std::snprintf(track, sizeof track, "%02i", output_track_number(l, i));
+        if (name.empty() || name == "/")
+            error_exit(kind_usage, "--name makes an empty name for track ", track);
+        std::size_t component = 0;
+        for (const char c : name) {
+            component = c == '/' ? 0 : component + 1;
+            if (component > longest_name_component)
+                error_exit(kind_usage,
+                           ("the name of track " + std::string(track) + " has a component of more than " +
+                            std::to_string(longest_name_component) + " bytes: ")
+                               .c_str(),
+                           name.c_str());
+        }
+    }
+}
+
+void check_track_outputs(const settings_record& s, const layout_state& l)
+{
+    const int count = planned_tracks(s);
     const std::vector<std::pair<const sheet_kind*, const char*>> sheets = {{&cue_kind, s.writecue},
                                                                            {&toc_kind, s.writetoc}};
     for (const auto& [kind, path] : sheets) {
@@ -278,7 +242,6 @@ void check_track_outputs(const settings_record& s, const layout_state& l)
         // mode writes its own sheets.
         if (!writes_track_files(s) && s.silencetracks == 0)
             error_exit(kind_usage, kind->option, " needs a run that writes track files (--outfile or --name)");
-        refuse_sheet_over_outputs(s, l, *kind, path, count);
     }
     if (describes_image(s)) {
         if (s.infile == nullptr)
@@ -295,12 +258,19 @@ void check_track_outputs(const settings_record& s, const layout_state& l)
                        nullptr);
         // The names and texts are known now: a sheet that cannot be written
         // is refused before any audio is.
-        std::vector<track_entry> planned;
-        for (int i = 1; i <= count; ++i)
-            planned.push_back(entry_of(s, l, output_track_number(l, i), output_track_file(s, l, i), 0));
+        // Each track as long as the cuts make it, the last one a sector at least.
+        std::vector<written_track> planned;
+        for (int i = 1; i <= count; ++i) {
+            written_track w = written_of(s, l, i, output_track_file(s, l, i), 0);
+            const std::size_t next = static_cast<std::size_t>(i);
+            w.audio = next < l.track_starts.size() ? l.track_starts[next] - w.from : 1;
+            w.sectors = w.audio;
+            planned.push_back(w);
+        }
+        const disc_layout plan = layout_of(l, planned);
         for (const auto& [kind, path] : sheets)
             if (path != nullptr)
-                sheet_text(*kind, path, l, planned);
+                sheet_text(*kind, path, plan);
     }
     if (s.noclobber) {
         for (int i = 1; i <= count; ++i)
@@ -316,9 +286,7 @@ void note_track_file(const settings_record& s, layout_state& l, int index, const
 {
     if (!writes_track_files(s) || (s.writecue == nullptr && s.writetoc == nullptr))
         return;
-    // A partial last sector still takes a whole sector on the disc.
-    const long sectors = (data_bytes + sector_bytes - 1) / sector_bytes;
-    l.written.push_back(entry_of(s, l, output_track_number(l, index), file, sectors));
+    l.written.push_back(written_of(s, l, index, file, data_bytes));
 }
 
 void write_track_sheets(const settings_record& s, const layout_state& l)
@@ -327,19 +295,20 @@ void write_track_sheets(const settings_record& s, const layout_state& l)
     // given describe its input image, and that mode writes them itself.
     if (!writes_track_files(s) || (s.writecue == nullptr && s.writetoc == nullptr))
         return;
-    if (l.written.empty() || (l.written.size() == 1 && l.written.front().number == 0)) {
+    const disc_layout disc = layout_of(l, l.written);
+    if (disc.tracks.empty()) {
         msg("No track written: no cue sheet or TOC file written\n");
         return;
     }
     if (s.writecue != nullptr) {
-        write_text_file(s.writecue, sheet_text(cue_kind, s.writecue, l, l.written).text, s.noclobber);
+        write_whole_file(s.writecue, sheet_text(cue_kind, s.writecue, disc).text, s.noclobber);
         msg("%s%s\n", cue_kind.shown, s.writecue);
     }
     if (s.writetoc != nullptr) {
-        write_text_file(s.writetoc, sheet_text(toc_kind, s.writetoc, l, l.written).text, s.noclobber);
+        write_whole_file(s.writetoc, sheet_text(toc_kind, s.writetoc, disc).text, s.noclobber);
         msg("%s%s\n", toc_kind.shown, s.writetoc);
     }
-    for (const std::string& line : red_book_messages(check_red_book(disc_tracks_of_files(l.written))))
+    for (const std::string& line : red_book_messages(check_red_book(disc_tracks_of_layout(disc))))
         msg("%s", line.c_str());
 }
 
@@ -362,7 +331,9 @@ void write_image_sheets(const settings_record& s, const track_plan& plan)
         t.number = ++number;
         // A cut always lies in the gap before the sound it opens.
         t.index1 = static_cast<long>(p.sound_start > p.cut ? p.sound_start : p.cut);
-        t.index0 = p.gap_start >= 0 ? static_cast<long>(p.gap_start) : t.index1;
+        // The first track's gap starts with the image: the audio before its
+        // sound is its pregap, not a track of its own when read back.
+        t.index0 = p.gap_start >= 0 ? static_cast<long>(p.gap_start) : number == 1 ? 0 : t.index1;
         tracks.push_back(t);
     }
     const long sectors = static_cast<long>(plan.input_sectors);
@@ -370,7 +341,7 @@ void write_image_sheets(const settings_record& s, const track_plan& plan)
         const char* path = sheet_path(s, *k);
         if (path == nullptr)
             continue;
-        write_text_file(path, image_text(s, *k, tracks, sectors).text, s.noclobber);
+        write_whole_file(path, image_text(s, *k, tracks, sectors).text, s.noclobber);
         msg("%s%s\n", k->shown, path);
     }
     for (const std::string& line : red_book_messages(check_red_book(disc_tracks_of_image(tracks, sectors))))

@@ -3,6 +3,7 @@
 // The files of the tracks: their names, the files a run must not overwrite,
 // and the cue sheet and TOC that describe the tracks written.
 
+#include <cstddef>
 #include <string>
 
 #include "base/settings.h"
@@ -21,9 +22,21 @@ std::string output_track_file(const settings_record& s, const layout_state& l, i
 /// text of a silence mode).
 bool writes_track_files(const settings_record& s);
 
-/// Before anything is opened: refuses what --name, --writecue and --writetoc
-/// cannot do in this run, and under --noclobber any file the run may write
-/// that exists already.
+/// How many track files the run may open: the tracks between its cut
+/// numbers, or the one output of a run without them; 0 for standard output.
+int planned_tracks(const settings_record& s);
+
+/// What the common file systems take in one component of a name.
+inline constexpr std::size_t longest_name_component = 255;
+
+/// Before anything is opened: refuses a --name template that cannot name the
+/// run's tracks, and a track name that is empty or has a component longer
+/// than longest_name_component.
+void check_track_names(const settings_record& s, const layout_state& l);
+
+/// Before anything is opened: refuses what --writecue and --writetoc cannot
+/// do in this run, and under --noclobber any file the run may write that
+/// exists already.
 void check_track_outputs(const settings_record& s, const layout_state& l);
 
 /// Notes a closed track file that holds `data_bytes` of audio after any header.

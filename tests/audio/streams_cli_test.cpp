@@ -7,6 +7,7 @@
 
 #include "support/audio_fixtures.h"
 #include "support/cli_run.h"
+#include "support/folder_files.h"
 #include "support/run_messages.h"
 
 namespace {
@@ -26,6 +27,7 @@ cli_result run_redirected(const std::vector<std::string>& args, const std::strin
     return run_cli(args, {.cwd = dir, .prefix = {"/bin/sh", "-c", "exec \"$0\" \"$@\" " + redirections}});
 }
 
+// Refused before anything is written: not even a message.
 TEST(OutputIsInput, RefusedBeforeAnythingIsTruncated)
 {
     const std::string input = swap_bytes(sectors_le(2));
@@ -35,16 +37,13 @@ TEST(OutputIsInput, RefusedBeforeAnythingIsTruncated)
         std::string redirections;  // applied by the shell; empty: none
         bool link;                 // o.01 is a hard link to in
         std::string shown;
-        std::string messages;
     };
     const row rows[] = {
-        {"named output is the named input", {"--incdr", "o.01", "o"}, "", false, "o.01",
-         opening_r("o.01") + opening_w("o.01")},
-        {"a hard link to the input", {"--incdr", "in", "o"}, "", true, "o.01", opening_r("in") + opening_w("o.01")},
-        {"named output is standard input", {"--incdr", "--outfile", "o"}, "< o.01", false, "o.01",
-         opening_w("o.01")},
-        {"standard output is the input", {"--incdr"}, "< in 1<> in", false, "(stdout)", ""},
-        {"standard output is the named input", {"--incdr", "in"}, "1<> in", false, "(stdout)", opening_r("in")},
+        {"named output is the named input", {"--incdr", "o.01", "o"}, "", false, "o.01"},
+        {"a hard link to the input", {"--incdr", "in", "o"}, "", true, "o.01"},
+        {"named output is standard input", {"--incdr", "--outfile", "o"}, "< o.01", false, "o.01"},
+        {"standard output is the input", {"--incdr"}, "< in 1<> in", false, "(stdout)"},
+        {"standard output is the named input", {"--incdr", "in"}, "1<> in", false, "(stdout)"},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -57,12 +56,12 @@ TEST(OutputIsInput, RefusedBeforeAnythingIsTruncated)
         }
         const cli_result res = run_redirected(r.args, r.redirections, dir.path());
         EXPECT_EQ(res.status, 3);
-        EXPECT_EQ(own_error_lines(res.err), "tracksaw: error: output file is the input file: " + r.shown + "\n");
+        EXPECT_EQ(res.err, "tracksaw: error: output file is the input file: " + r.shown + "\n");
         EXPECT_EQ(read_file(dir.file("in")), input);
         EXPECT_EQ(read_file(dir.file("o.01")), input);
-        EXPECT_EQ(run_messages(r.shown == "(stdout)" ? res.err.substr(0, res.err.find("tracksaw: error: "))
-                                                     : res.out),
-                  r.messages);
+        if (r.redirections.find("1<>") == std::string::npos) {
+            EXPECT_EQ(res.out, "");
+        }
     }
 }
 
@@ -84,15 +83,25 @@ TEST(OutputName, NeverTruncated)
                                        totals(2 * sector, false));
 }
 
-TEST(OutputName, RefusedByTheSystemFailsAtItsOpening)
+// A name no file system takes is refused before anything is written; one the
+// system refuses otherwise fails at its opening.
+TEST(OutputName, RefusedBeforeOrAtItsOpening)
 {
     const scratch_dir dir;
-    const std::string name = std::string(300, 'n');
-    const cli_result r = run_cli({"--outfile", name},
-                                 {.in = input_mode::pipe, .input = wav_file(sectors_le(1)), .cwd = dir.path()});
-    EXPECT_EQ(r.status, 3);
-    EXPECT_EQ(own_error_lines(r.err), "tracksaw: error: opening file " + name + ".01 (File name too long)\n");
-    EXPECT_EQ(run_messages(r.out), opening_w(name + ".01"));
+    const std::string name = std::string(253, 'n');
+    const cli_result r = run_cli({"--outfile", name, "--cut", "0", "1", "0"},
+                                 {.in = input_mode::pipe, .input = wav_file(sectors_le(2)), .cwd = dir.path()});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(own_error_lines(r.err), "tracksaw: error: the name of track 01 has a component of more than 255 bytes: " +
+                                          name + ".01\nUse -h or -u or --usage for usage, or --help for more help\n");
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(folder_files(dir.path()), std::vector<std::string>{});
+
+    const cli_result missing = run_cli({"--outfile", "none/x"},
+                                       {.in = input_mode::pipe, .input = wav_file(sectors_le(1)), .cwd = dir.path()});
+    EXPECT_EQ(missing.status, 3);
+    EXPECT_EQ(own_error_lines(missing.err), "tracksaw: error: opening file none/x.01 (No such file or directory)\n");
+    EXPECT_EQ(run_messages(missing.out), opening_w("none/x.01"));
 }
 
 TEST(WriteFailure, ReportedAsWritingWithTheSystemText)

@@ -23,6 +23,9 @@ std::vector<cue_cut> expected_plan(const std::vector<expected_track>& tracks, ga
             start = t.index0;
         if (t.index0 >= 0 && mode == gap_mode::middle)
             start = (t.index0 + t.index1) / 2;
+        // Less than 4 s before its INDEX 01 is the first track's own, in every mode.
+        if (plan.empty() && t.index1 < 4 * cue_fixtures::fps)
+            start = 0;
         if (plan.empty() && start != 0)
             plan.push_back({0, 0});
         plan.push_back({t.number, start});
@@ -86,6 +89,39 @@ TEST(ParseCueSheet, FieldsOfAnEacSheet)
     EXPECT_EQ(s.tracks[2].indexes[2].number, 2);
     EXPECT_EQ(s.tracks[2].indexes[2].sectors, msf(7, 40, 0));
     EXPECT_EQ(s.tracks[2].indexes[2].line, 23);
+    ASSERT_EQ(s.remarks.size(), 4u);
+    EXPECT_EQ(s.remarks[2].name, "DISCID");
+    EXPECT_EQ(s.remarks[2].value, "5B0C1A07");
+    EXPECT_FALSE(s.remarks[2].quoted);
+    EXPECT_EQ(remark_value(s.remarks, "genre"), "Rock");
+    EXPECT_EQ(remark_value(s.remarks, "DATE"), "1999");
+    EXPECT_EQ(remark_value(s.remarks, "COMMENT"), "ExactAudioCopy v1.6");
+    EXPECT_TRUE(s.remarks[3].quoted);
+    EXPECT_EQ(remark_value(s.remarks, "COMPOSER"), "");
+}
+
+TEST(ParseCueSheet, RemarksOfTheDiscAndOfEachTrack)
+{
+    const cue_parse_result r = parse_cue_sheet(
+        lines({"REM GENRE \"Hard Rock\"", "FILE \"a.wav\" WAVE", "REM after FILE, before any TRACK", "REM",
+               "TRACK 01 AUDIO", "REM COMPOSER \"A \"B\" C\"", "INDEX 01 00:00:00", "rem replaygain_track_gain -7.1 dB",
+               "TRACK 02 AUDIO", "REM \"odd\" \"quotes\" x", "INDEX 01 00:01:00"}));
+    ASSERT_TRUE(r.ok) << r.error.text;
+    ASSERT_EQ(r.sheet.remarks.size(), 2u);
+    EXPECT_EQ(r.sheet.remarks[0].value, "Hard Rock");
+    EXPECT_EQ(r.sheet.remarks[1].name, "after");
+    EXPECT_EQ(r.sheet.remarks[1].value, "FILE, before any TRACK");
+    const std::vector<cue_remark>& one = r.sheet.tracks[0].remarks;
+    ASSERT_EQ(one.size(), 2u);
+    EXPECT_EQ(one[0].value, "A \"B\" C");
+    EXPECT_TRUE(one[0].quoted);
+    EXPECT_EQ(one[1].name, "replaygain_track_gain");
+    EXPECT_EQ(remark_value(one, "REPLAYGAIN_TRACK_GAIN"), "-7.1 dB");
+    const std::vector<cue_remark>& two = r.sheet.tracks[1].remarks;
+    ASSERT_EQ(two.size(), 1u);
+    EXPECT_EQ(two[0].name, "\"odd\"");
+    EXPECT_EQ(two[0].value, "\"quotes\" x");
+    EXPECT_FALSE(two[0].quoted);
 }
 
 TEST(ParseCueSheet, BareNamesTypesGapsAndByteOrderMark)

@@ -124,8 +124,11 @@ TEST(CuePeer, CutPointsAgreeWithCuebreakpoints)
             }
             std::vector<long> theirs = breakpoints(out);
             if (theirs.size() == ours.size() + 1) {
-                EXPECT_NE(first_start, 0);
-                EXPECT_EQ(theirs.front(), first_start);
+                // Less than 4 s before the first track's INDEX 01 is its
+                // pregap here, where cuebreakpoints makes it a track.
+                const long lead = index_time(r.sheet.tracks[0], 1);
+                EXPECT_EQ(theirs.front(), first_start != 0 ? first_start : lead);
+                EXPECT_TRUE(first_start != 0 || lead < msf(0, 4, 0));
                 theirs.erase(theirs.begin());
             }
             EXPECT_EQ(theirs, ours);
@@ -222,23 +225,27 @@ TEST(TrackFilesPeer, CdrdaoBurnsTheTrackFilesWithGapsInOrder)
         {3, "sub/t03.wav", cue_file_type::wave, 301, 150, 0},
     };
     ASSERT_EQ(run_shell("mkdir '" + dir.file("sub") + "'"), 0);
-    std::vector<track_entry> tracks;
+    disc_layout tracks;
+    tracks.disc = {"0724384260927", "Album", "Band", ""};
     for (const file_entry& f : entries) {
         write_file(dir.file(f.name), file_bytes(sector_samples(0, f.sectors, f.number + 1), f.type));
-        track_entry t;
+        tracks.files.push_back({f.name, f.type, f.sectors});
+        if (f.number == 0)
+            continue;
+        layout_track t;
         t.number = f.number;
-        t.file = f.name;
-        t.type = f.type;
-        t.sectors = f.sectors;
+        t.indexes = {{1, tracks.files.size() - 1, 0}};
         t.pregap = f.pregap;
         t.postgap = f.postgap;
         t.title = "Title \"" + std::to_string(f.number) + "\" caf\xC3\xA9";
         t.performer = "Performer \\ " + std::to_string(f.number);
-        tracks.push_back(t);
+        tracks.tracks.push_back(t);
     }
-    tracks[1].isrc = "GBAYE9900001";
-    tracks[1].flags = {"DCP", "PRE", "4CH"};
-    const layout_text toc = write_track_toc({"0724384260927", "Album", "Band", ""}, tracks);
+    // Track 0 is the first track's pregap.
+    tracks.tracks[0].indexes.insert(tracks.tracks[0].indexes.begin(), {0, 0, 0});
+    tracks.tracks[0].isrc = "GBAYE9900001";
+    tracks.tracks[0].flags = {"DCP", "PRE", "4CH"};
+    const layout_text toc = write_track_toc(tracks);
     ASSERT_EQ(toc.error, "");
     write_file(dir.file("tracks.toc"), toc.text);
 
@@ -273,7 +280,7 @@ TEST(TrackFilesPeer, CdrdaoBurnsTheTrackFilesWithGapsInOrder)
 
     ASSERT_EQ(tool(dir, "cdrdao read-test tracks.toc", &out, &err), 0) << err;
     EXPECT_NE(err.find("Read " + std::to_string(t3_end) + " blocks"), std::string::npos) << err;
-    const red_book_report book = check_red_book(disc_tracks_of_files(tracks));
+    const red_book_report book = check_red_book(disc_tracks_of_layout(tracks));
     EXPECT_EQ(book.total_sectors, t3_end);
     EXPECT_TRUE(book.short_tracks.empty());
 
@@ -304,18 +311,21 @@ TEST(TrackFilesPeer, CueprintReadsTheTrackCueSheet)
     if (!have("cueprint"))
         GTEST_SKIP() << "cueprint (cuetools) is not installed";
     scratch_dir dir;
-    std::vector<track_entry> tracks(3);
-    const char* const names[] = {"t00.wav", "t01.wav", "t02.wav"};
-    for (int i = 0; i < 3; ++i) {
-        tracks[static_cast<std::size_t>(i)].number = i;
-        tracks[static_cast<std::size_t>(i)].file = names[i];
-    }
-    tracks[1].title = "First";
-    tracks[1].performer = "Someone";
-    tracks[1].isrc = "GBAYE9900001";
-    tracks[2].title = "Caf\xC3\xA9";
-    tracks[2].pregap = msf(0, 2, 0);
-    const layout_text cue = write_track_cue({"", "Album", "Band", ""}, tracks);
+    disc_layout tracks;
+    tracks.disc = {"", "Album", "Band", ""};
+    tracks.files = {{"t00.wav", cue_file_type::wave, 100}, {"t01.wav", cue_file_type::wave, 100},
+                    {"t02.wav", cue_file_type::wave, 100}};
+    tracks.tracks.resize(2);
+    tracks.tracks[0].number = 1;
+    tracks.tracks[0].indexes = {{0, 0, 0}, {1, 1, 0}};
+    tracks.tracks[0].title = "First";
+    tracks.tracks[0].performer = "Someone";
+    tracks.tracks[0].isrc = "GBAYE9900001";
+    tracks.tracks[1].number = 2;
+    tracks.tracks[1].indexes = {{1, 2, 0}};
+    tracks.tracks[1].title = "Caf\xC3\xA9";
+    tracks.tracks[1].pregap = msf(0, 2, 0);
+    const layout_text cue = write_track_cue(tracks);
     ASSERT_EQ(cue.error, "");
     write_file(dir.file("t.cue"), cue.text);
     std::string out;

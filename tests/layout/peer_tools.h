@@ -49,7 +49,17 @@ struct shown_track {
     long pregap = 0;
     long start = -1;
     long end = -1;
+    std::vector<long> indexes;  // INDEX 2 on
+    bool operator==(const shown_track&) const = default;
 };
+
+inline void PrintTo(const shown_track& t, std::ostream* os)
+{
+    *os << "{pregap " << t.pregap << ", start " << t.start << ", end " << t.end << ", indexes";
+    for (const long i : t.indexes)
+        *os << " " << i;
+    *os << "}";
+}
 
 inline std::vector<shown_track> show_toc(const std::string& text)
 {
@@ -68,6 +78,9 @@ inline std::vector<shown_track> show_toc(const std::string& text)
             tracks.back().start = sectors;
         } else if (!tracks.empty() && std::sscanf(line.c_str(), " END %15[0-9:](%ld)", time, &sectors) == 2) {
             tracks.back().end = sectors;
+        } else if (int index = 0; !tracks.empty() && std::sscanf(line.c_str(), " INDEX %d %15[0-9:](%ld)", &index,
+                                                                  time, &sectors) == 3) {
+            tracks.back().indexes.push_back(sectors);
         }
     }
     return tracks;

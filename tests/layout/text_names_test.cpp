@@ -167,7 +167,7 @@ TEST(TrackNames, Substitutions)
         {"%n", 99, "", "", "99"},
         {"%n", 100, "", "", "100"},  // as NAME.100: never a second 00
         {"%n %p - %t.wav", 7, "Song", "Band", "07 Band - Song.wav"},
-        {"out/%n-%t", 12, "AC/DC: Back/In", "", "out/12-AC_DC: Back_In"},
+        {"out/%n-%t", 12, "AC/DC: Back/In", "", "out/12-AC_DC_ Back_In"},
         {"%t", 3, "tab\there\nnew\x7F", "", "tab_here_new_"},
         {"%t", 3, "c1\xC2\x85 \xC2\xA0 caf\xC3\xA9", "", "c1_ \xC2\xA0 caf\xC3\xA9"},  // NEL goes, NBSP stays
         {"100%% %n%%", 5, "", "", "100% 05%"},
@@ -178,6 +178,50 @@ TEST(TrackNames, Substitutions)
         SCOPED_TRACE(r.name_template);
         EXPECT_EQ(check_name_template(r.name_template, false), "");
         EXPECT_EQ(track_file_name(r.name_template, r.number, r.title, r.performer), r.name);
+    }
+}
+
+// Names from a sheet stay where the template puts them, and work on any card.
+TEST(TrackNames, TitlesAndPerformersMakeNoPathAndNothingOtherSystemsRefuse)
+{
+    struct row {
+        const char* rule;
+        const char* name_template;
+        std::string title;
+        std::string performer;
+        std::string name;
+    };
+    const std::vector<row> rows = {
+        {"only dots", "%t", ".", "", "_"},
+        {"only dots", "%t", "..", "", "_"},
+        {"only dots", "%t", "...", "", "_"},
+        {"only dots", "%p/%n", "", " .. ", "_/05"},
+        {"dots among others", "%t", "..a.", "", "..a."},
+        {"a dot-file", "%t/x", ".hidden", "", ".hidden/x"},
+        {"FAT and NTFS", "%t", "a\\b:c*d?e\"f<g>h|i", "", "a_b_c_d_e_f_g_h_i"},
+        {"bidirectional controls", "%t",
+         "\xE2\x80\xAA\xE2\x80\xAB"
+         "b\xE2\x80\xAC\xE2\x80\xAD\xE2\x80\xAE"
+         "i\xE2\x81\xA6\xE2\x81\xA7"
+         "d\xE2\x81\xA8\xE2\x81\xA9",
+         "",
+         "__b___i__d__"},
+        {"next to the controls", "%t", "\xE2\x80\xA9\xE2\x80\xAF\xE2\x81\xA5\xE2\x81\xAA", "",
+         "\xE2\x80\xA9\xE2\x80\xAF\xE2\x81\xA5\xE2\x81\xAA"},
+        {"an empty value's component", "%p/%n %t.wav", "", "", "05.wav"},
+        {"an empty value's components", "%p/%t/%n.wav", "", "", "05.wav"},
+        {"absolute only from the template", "/%p/%n.wav", "", "", "/05.wav"},
+        {"doubled slashes", "a//b/%n", "", "", "a/b/05"},
+        {"blanks before the extension", "%n %t.wav", "", "", "05.wav"},
+        {"blanks at the ends", "  %t  /%n", " a ", "", "a/05"},
+        {"blanks inside stay", "%n %t.wav", " a ", "", "05  a.wav"},
+        {"a component that climbs by the template's dots", ".%t./%n", "", "", "_/05"},
+        {"the template's own folders stay", "../%n", "", "", "../05"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(std::string(r.rule) + ": " + r.name_template + " with " + r.title + r.performer);
+        EXPECT_EQ(check_name_template(r.name_template, false), "");
+        EXPECT_EQ(track_file_name(r.name_template, 5, r.title, r.performer), r.name);
     }
 }
 
@@ -266,25 +310,33 @@ TEST(RedBook, ShortTracksTooManyTracksTooLong)
 
 TEST(RedBook, TracksOfFilesAndOfAnImage)
 {
-    std::vector<track_entry> files(3);
-    files[0].number = 0;
-    files[0].sectors = 33;
-    files[1].number = 1;
-    files[1].sectors = 400;
-    files[1].pregap = 5;
-    files[2].number = 2;
-    files[2].sectors = 200;
-    files[2].postgap = 7;
-    const std::vector<disc_track> d = disc_tracks_of_files(files);
-    ASSERT_EQ(d.size(), 2u);
+    // A track 00's file as track 1's pregap; a pregap at the end of the
+    // file before.
+    disc_layout files;
+    files.files = {{"t00", cue_file_type::wave, 33}, {"t01", cue_file_type::wave, 400},
+                   {"t02", cue_file_type::wave, 200}};
+    files.tracks.resize(3);
+    files.tracks[0].number = 1;
+    files.tracks[0].indexes = {{0, 0, 0}, {1, 1, 0}};
+    files.tracks[0].pregap = 5;
+    files.tracks[1].number = 2;
+    files.tracks[1].indexes = {{0, 1, 300}, {1, 2, 0}, {2, 2, 100}};
+    files.tracks[2].number = 3;
+    files.tracks[2].indexes = {{1, 2, 150}};
+    files.tracks[2].postgap = 7;
+    const std::vector<disc_track> d = disc_tracks_of_layout(files);
+    ASSERT_EQ(d.size(), 3u);
     EXPECT_EQ(d[0].number, 1);
     EXPECT_EQ(d[0].file_pregap, 33);
     EXPECT_EQ(d[0].pregap, 5);
-    EXPECT_EQ(d[0].sectors, 400);
-    EXPECT_EQ(d[1].file_pregap, 0);
-    EXPECT_EQ(d[1].postgap, 7);
+    EXPECT_EQ(d[0].sectors, 300);
+    EXPECT_EQ(d[1].file_pregap, 100);
+    EXPECT_EQ(d[1].sectors, 150);
+    EXPECT_EQ(d[2].file_pregap, 0);
+    EXPECT_EQ(d[2].sectors, 50);
+    EXPECT_EQ(d[2].postgap, 7);
     EXPECT_EQ(check_red_book(d).total_sectors, 33 + 5 + 400 + 200 + 7);
-    EXPECT_EQ(check_red_book(d).short_tracks.size(), 1u);
+    EXPECT_EQ(check_red_book(d).short_tracks.size(), 2u);
 
     const std::vector<disc_track> i = disc_tracks_of_image({{1, 10, 20}, {2, 500, 600}, {3, 900, 900}}, 1300);
     ASSERT_EQ(i.size(), 3u);

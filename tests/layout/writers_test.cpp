@@ -11,46 +11,62 @@ namespace {
 
 using cue_fixtures::msf;
 
-track_entry entry(int number, const std::string& file, cue_file_type type = cue_file_type::wave)
+layout_file file(const std::string& name, cue_file_type type = cue_file_type::wave, long sectors = msf(0, 5, 0))
 {
-    track_entry t;
+    return {name, type, sectors};
+}
+
+layout_track track(int number, std::vector<layout_index> indexes)
+{
+    layout_track t;
     t.number = number;
-    t.file = file;
-    t.type = type;
-    t.sectors = msf(0, 5, 0);
+    t.indexes = std::move(indexes);
     return t;
 }
 
-// Track 00, then three tracks with every field used once.
-std::vector<track_entry> full_tracks()
+// A file of 5 s for each track, its INDEX 01 at the start.
+disc_layout one_file_each(const std::vector<std::pair<int, std::string>>& tracks)
 {
-    std::vector<track_entry> t = {entry(0, "t00.wav"), entry(1, "t01.wav"),
-                                  entry(2, "t02.raw", cue_file_type::binary),
-                                  entry(3, "sub/t03.cdr", cue_file_type::motorola)};
-    t[0].title = "never written";
-    t[1].title = "One";
-    t[1].performer = "Band";
-    t[1].songwriter = "Writer";
-    t[1].isrc = "GBAYE9900001";
-    t[1].flags = {"DCP"};
-    t[1].pregap = msf(0, 1, 0);
-    t[2].flags = {"4CH", "PRE", "SCMS"};
-    t[2].pregap = msf(0, 2, 0);
-    t[2].postgap = msf(0, 1, 30);
-    t[3].title = "Line\nbreak";
-    return t;
+    disc_layout d;
+    for (const auto& [number, name] : tracks) {
+        d.tracks.push_back(track(number, {{1, d.files.size(), 0}}));
+        d.files.push_back(file(name));
+    }
+    return d;
 }
 
-disc_fields full_disc()
+// The audio before track 1 in a file of its own, then three tracks with
+// every field used once.
+disc_layout full_layout()
 {
-    return {"0724384260927", "The Album", "The Band", "The Writer"};
+    disc_layout d;
+    d.disc = {"0724384260927", "The Album", "The Band", "The Writer",
+              {{"GENRE", "Rock", false}, {"COMMENT", "Live, 1999", true}}};
+    d.files = {file("t00.wav"), file("t01.wav"), file("t02.raw", cue_file_type::binary),
+               file("sub/t03.cdr", cue_file_type::motorola)};
+    d.tracks = {track(1, {{0, 0, 0}, {1, 1, 0}}), track(2, {{1, 2, 0}}), track(3, {{1, 3, 0}})};
+    layout_track& one = d.tracks[0];
+    one.title = "One";
+    one.performer = "Band";
+    one.songwriter = "Writer";
+    one.isrc = "GBAYE9900001";
+    one.flags = {"DCP"};
+    one.remarks = {{"COMPOSER", "Someone Else", true}, {"REPLAYGAIN_TRACK_GAIN", "-7.10 dB", false}};
+    one.pregap = msf(0, 1, 0);
+    d.tracks[1].flags = {"4CH", "PRE", "SCMS"};
+    d.tracks[1].pregap = msf(0, 2, 0);
+    d.tracks[1].postgap = msf(0, 1, 30);
+    d.tracks[2].title = "Line\nbreak";
+    return d;
 }
 
 TEST(WriteTrackCue, EveryFieldInItsPlace)
 {
-    const layout_text r = write_track_cue(full_disc(), full_tracks());
+    const layout_text r = write_track_cue(full_layout());
     ASSERT_EQ(r.error, "");
     EXPECT_EQ(r.text,
+              "REM GENRE Rock\n"
+              "REM COMMENT \"Live, 1999\"\n"
               "CATALOG 0724384260927\n"
               "TITLE \"The Album\"\n"
               "PERFORMER \"The Band\"\n"
@@ -60,6 +76,8 @@ TEST(WriteTrackCue, EveryFieldInItsPlace)
               "    TITLE \"One\"\n"
               "    PERFORMER \"Band\"\n"
               "    SONGWRITER \"Writer\"\n"
+              "    REM COMPOSER \"Someone Else\"\n"
+              "    REM REPLAYGAIN_TRACK_GAIN -7.10 dB\n"
               "    ISRC GBAYE9900001\n"
               "    FLAGS DCP\n"
               "    PREGAP 00:01:00\n"
@@ -80,45 +98,108 @@ TEST(WriteTrackCue, EveryFieldInItsPlace)
 
 TEST(WriteTrackCue, PlainTracksWithoutDiscFields)
 {
-    const layout_text r = write_track_cue({}, {entry(1, "a.wav"), entry(2, "b.wav")});
+    const layout_text r = write_track_cue(one_file_each({{1, "a.wav"}, {2, "b.wav"}}));
     ASSERT_EQ(r.error, "");
     EXPECT_EQ(r.text,
               "FILE \"a.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
               "FILE \"b.wav\" WAVE\n  TRACK 02 AUDIO\n    INDEX 01 00:00:00\n");
 }
 
-TEST(WriteTrackLists, RefusedLists)
+// A pregap at the end of the file before (gaps appended) or at the start of
+// the track's own file (prepended), an INDEX 02, and a PREGAP of silence.
+struct gaps_row {
+    const char* name;
+    disc_layout layout;
+    std::string cue;
+    std::string toc;
+};
+
+std::vector<gaps_row> gaps_rows()
+{
+    disc_layout append;
+    append.files = {file("a.wav", cue_file_type::wave, 600), file("b.wav", cue_file_type::wave, 900),
+                    file("c.wav", cue_file_type::wave, 450)};
+    append.tracks = {track(1, {{1, 0, 0}}), track(2, {{0, 0, 450}, {1, 1, 0}, {2, 1, 300}}), track(3, {{1, 2, 0}})};
+    append.tracks[2].pregap = 150;
+    disc_layout prepend = append;
+    prepend.files[0].sectors = 450;
+    prepend.files[1].sectors = 1050;
+    prepend.tracks[1].indexes = {{0, 1, 0}, {1, 1, 150}, {2, 1, 450}};
+    prepend.tracks[1].pregap = 75;
+    const std::string third_cue = "FILE \"c.wav\" WAVE\n  TRACK 03 AUDIO\n    PREGAP 00:02:00\n    INDEX 01 00:00:00\n";
+    const std::string third_toc = "\nTRACK AUDIO\nPREGAP 00:02:00\nFILE \"c.wav\" 0\n";
+    return {
+        {"appended", append,
+         "FILE \"a.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n  TRACK 02 AUDIO\n    INDEX 00 00:06:00\n"
+         "FILE \"b.wav\" WAVE\n    INDEX 01 00:00:00\n    INDEX 02 00:04:00\n" +
+             third_cue,
+         "CD_DA\n\nTRACK AUDIO\nFILE \"a.wav\" 0 00:06:00\n"
+         "\nTRACK AUDIO\nFILE \"a.wav\" 00:06:00\nSTART\nFILE \"b.wav\" 0\nINDEX 00:04:00\n" +
+             third_toc},
+        {"prepended, with silence before the pregap", prepend,
+         "FILE \"a.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
+         "FILE \"b.wav\" WAVE\n  TRACK 02 AUDIO\n    PREGAP 00:01:00\n    INDEX 00 00:00:00\n"
+         "    INDEX 01 00:02:00\n    INDEX 02 00:06:00\n" +
+             third_cue,
+         "CD_DA\n\nTRACK AUDIO\nFILE \"a.wav\" 0\n"
+         "\nTRACK AUDIO\nSILENCE 00:01:00\nFILE \"b.wav\" 0\nSTART 00:03:00\nINDEX 00:04:00\n" +
+             third_toc},
+    };
+}
+
+TEST(WriteTrackSheets, EveryIndexInTheFileItLiesIn)
+{
+    for (const gaps_row& row : gaps_rows()) {
+        SCOPED_TRACE(row.name);
+        const layout_text cue = write_track_cue(row.layout);
+        const layout_text toc = write_track_toc(row.layout);
+        ASSERT_EQ(cue.error + toc.error, "");
+        EXPECT_EQ(cue.text, row.cue);
+        EXPECT_EQ(toc.text, row.toc);
+    }
+}
+
+TEST(WriteTrackLists, RefusedLayouts)
 {
     struct row {
         const char* name;
-        disc_fields disc;
-        std::vector<track_entry> tracks;
+        disc_layout layout;
         const char* says;
     };
-    std::vector<track_entry> bad_isrc = {entry(1, "a.wav")};
-    bad_isrc[0].isrc = "GB-AYE990000";
-    std::vector<track_entry> bad_flag = {entry(1, "a.wav")};
-    bad_flag[0].flags = {"D C P"};
-    std::vector<track_entry> negative = {entry(1, "a.wav")};
-    negative[0].postgap = -1;
-    const std::vector<row> rows = {
-        {"nothing", {}, {}, "no track"},
-        {"only a track 00", {}, {entry(0, "a.wav")}, "no track"},
-        {"quote in a name", {}, {entry(1, "say \"hi\".wav")}, "double quote"},
-        {"line break in a name", {}, {entry(1, "a\nb.wav")}, "line break"},
-        {"empty name", {}, {entry(1, "")}, "empty"},
-        {"numbers down", {}, {entry(2, "a.wav"), entry(1, "b.wav")}, "track 01 after track 02"},
-        {"number twice", {}, {entry(1, "a.wav"), entry(1, "b.wav")}, "track 01 after track 01"},
-        {"track 00 later", {}, {entry(1, "a.wav"), entry(0, "b.wav"), entry(2, "c.wav")}, "00"},
-        {"track 100", {}, {entry(1, "a.wav"), entry(100, "b.wav")}, "100"},
-        {"bad isrc", {}, bad_isrc, "ISRC"},
-        {"bad flag", {}, bad_flag, "flag"},
-        {"negative gap", {}, negative, "negative"},
-        {"bad catalog", {"12345", "", "", ""}, {entry(1, "a.wav")}, "catalog"},
+    const disc_layout two = one_file_each({{1, "a.wav"}, {2, "b.wav"}});
+    std::vector<row> rows = {
+        {"nothing", {}, "no track"},
+        {"quote in a name", one_file_each({{1, "say \"hi\".wav"}}), "double quote"},
+        {"line break in a name", one_file_each({{1, "a\nb.wav"}}), "line break"},
+        {"empty name", one_file_each({{1, ""}}), "empty"},
+        {"numbers down", one_file_each({{2, "a.wav"}, {1, "b.wav"}}), "track 01 after track 02"},
+        {"number twice", one_file_each({{1, "a.wav"}, {1, "b.wav"}}), "track 01 after track 01"},
+        {"track 00", one_file_each({{0, "a.wav"}, {1, "b.wav"}}), "track number 0 not from 1 to 99"},
+        {"track 100", one_file_each({{1, "a.wav"}, {100, "b.wav"}}), "100"},
     };
+    const auto changed = [&](const char* name, const char* says, auto change) {
+        disc_layout d = two;
+        change(d);
+        rows.push_back({name, d, says});
+    };
+    changed("bad isrc", "ISRC", [](disc_layout& d) { d.tracks[0].isrc = "GB-AYE990000"; });
+    changed("bad flag", "flag", [](disc_layout& d) { d.tracks[0].flags = {"D C P"}; });
+    changed("negative gap", "negative", [](disc_layout& d) { d.tracks[0].postgap = -1; });
+    changed("bad catalog", "catalog", [](disc_layout& d) { d.disc.catalog = "12345"; });
+    changed("only an INDEX 00", "track 02 has no INDEX 01", [](disc_layout& d) { d.tracks[1].indexes[0].number = 0; });
+    changed("index numbers skip", "up by one", [](disc_layout& d) { d.tracks[1].indexes.push_back({3, 1, 10}); });
+    changed("index past its file", "past the end of b.wav", [](disc_layout& d) { d.tracks[1].indexes.push_back({2, 1, 375}); });
+    changed("index in no file", "in no file", [](disc_layout& d) { d.tracks[1].indexes[0].file = 2; });
+    changed("places going back", "do not ascend", [](disc_layout& d) {
+        d.tracks[1].indexes = {{0, 0, 10}, {1, 0, 5}};
+        d.files.pop_back();
+    });
+    changed("a file without an index", "b.wav holds no index", [](disc_layout& d) {
+        d.tracks.pop_back();
+    });
     for (const row& c : rows) {
         SCOPED_TRACE(c.name);
-        for (const layout_text& r : {write_track_cue(c.disc, c.tracks), write_track_toc(c.disc, c.tracks)}) {
+        for (const layout_text& r : {write_track_cue(c.layout), write_track_toc(c.layout)}) {
             EXPECT_EQ(r.text, "");
             EXPECT_NE(r.error.find(c.says), std::string::npos) << r.error;
         }
@@ -127,11 +208,10 @@ TEST(WriteTrackLists, RefusedLists)
 
 TEST(WriteTrackToc, EveryFieldInItsPlace)
 {
-    std::vector<track_entry> tracks = full_tracks();
-    tracks[0].file = "t00.cdr";
-    tracks[0].type = cue_file_type::motorola;
-    tracks[1].title = "Say \"hi\" \\ caf\xC3\xA9 \xE2\x82\xAC";  // the euro sign is not in ISO-8859-1
-    const layout_text r = write_track_toc(full_disc(), tracks);
+    disc_layout d = full_layout();
+    d.files[0] = file("t00.cdr", cue_file_type::motorola);
+    d.tracks[0].title = "Say \"hi\" \\ caf\xC3\xA9 \xE2\x82\xAC";  // the euro sign is not in ISO-8859-1
+    const layout_text r = write_track_toc(d);
     ASSERT_EQ(r.error, "");
     EXPECT_EQ(r.text,
               "CD_DA\n"
@@ -144,6 +224,7 @@ TEST(WriteTrackToc, EveryFieldInItsPlace)
               "  LANGUAGE 0 {\n"
               "    TITLE \"The Album\"\n"
               "    PERFORMER \"The Band\"\n"
+              "    SONGWRITER \"The Writer\"\n"
               "  }\n"
               "}\n"
               "\n"
@@ -154,6 +235,7 @@ TEST(WriteTrackToc, EveryFieldInItsPlace)
               "  LANGUAGE 0 {\n"
               "    TITLE \"Say \\\"hi\\\" \\134 caf\\351 ?\"\n"
               "    PERFORMER \"Band\"\n"
+              "    SONGWRITER \"Writer\"\n"
               "  }\n"
               "}\n"
               "SILENCE 00:01:00\n"
@@ -167,7 +249,8 @@ TEST(WriteTrackToc, EveryFieldInItsPlace)
               "CD_TEXT {\n"
               "  LANGUAGE 0 {\n"
               "    TITLE \"\"\n"
-              "    PERFORMER \"\"\n"
+              "    PERFORMER \"The Band\"\n"
+              "    SONGWRITER \"\"\n"
               "  }\n"
               "}\n"
               "PREGAP 00:02:00\n"
@@ -178,19 +261,28 @@ TEST(WriteTrackToc, EveryFieldInItsPlace)
               "CD_TEXT {\n"
               "  LANGUAGE 0 {\n"
               "    TITLE \"Line\\012break\"\n"
-              "    PERFORMER \"\"\n"
+              "    PERFORMER \"The Band\"\n"
+              "    SONGWRITER \"\"\n"
               "  }\n"
               "}\n"
               "FILE \"sub/t03.cdr\" 0\n");
 }
 
-TEST(WriteTrackToc, NoCdTextBlockWithoutTitlesOrPerformers)
+TEST(WriteTrackToc, CdTextWhereTheSheetHasText)
 {
-    std::vector<track_entry> tracks = {entry(1, "a.wav"), entry(2, "b.wav")};
-    tracks[1].songwriter = "not CD-TEXT here";
-    const layout_text r = write_track_toc({"", "", "", "songwriter"}, tracks);
-    ASSERT_EQ(r.error, "");
-    EXPECT_EQ(r.text, "CD_DA\n\nTRACK AUDIO\nFILE \"a.wav\" 0\n\nTRACK AUDIO\nFILE \"b.wav\" 0\n");
+    disc_layout d = one_file_each({{1, "a.wav"}, {2, "b.wav"}});
+    const layout_text none = write_track_toc(d);
+    ASSERT_EQ(none.error, "");
+    EXPECT_EQ(none.text, "CD_DA\n\nTRACK AUDIO\nFILE \"a.wav\" 0\n\nTRACK AUDIO\nFILE \"b.wav\" 0\n");
+    // A songwriter alone is CD-TEXT: then for the disc and every track.
+    d.tracks[1].songwriter = "Writer \xE2\x80\x9CW\xE2\x80\x9D";
+    const layout_text one = write_track_toc(d);
+    ASSERT_EQ(one.error, "");
+    const std::string empty = "  LANGUAGE 0 {\n    TITLE \"\"\n    PERFORMER \"\"\n    SONGWRITER \"\"\n  }\n";
+    EXPECT_EQ(one.text, "CD_DA\n\nCD_TEXT {\n  LANGUAGE_MAP {\n    0 : EN\n  }\n" + empty +
+                            "}\n\nTRACK AUDIO\nCD_TEXT {\n" + empty + "}\nFILE \"a.wav\" 0\n"
+                            "\nTRACK AUDIO\nCD_TEXT {\n  LANGUAGE 0 {\n    TITLE \"\"\n    PERFORMER \"\"\n"
+                            "    SONGWRITER \"Writer \\\"W\\\"\"\n  }\n}\nFILE \"b.wav\" 0\n");
 }
 
 TEST(WriteTrackToc, NamesThatCdrdaoWouldReadAsTheWrongType)
@@ -209,7 +301,9 @@ TEST(WriteTrackToc, NamesThatCdrdaoWouldReadAsTheWrongType)
     };
     for (const row& c : rows) {
         SCOPED_TRACE(c.name);
-        const layout_text t = write_track_toc({}, {entry(1, c.name, c.type)});
+        disc_layout d = one_file_each({{1, c.name}});
+        d.files[0].type = c.type;
+        const layout_text t = write_track_toc(d);
         EXPECT_EQ(t.error.empty(), c.ok) << t.error;
         const layout_text i = write_image_toc(c.name, c.type, {{1, 0, 0}}, 10);
         EXPECT_EQ(i.error.empty(), c.ok) << i.error;

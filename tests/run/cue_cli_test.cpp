@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "support/audio_fixtures.h"
 #include "support/cli_run.h"
 #include "support/folder_files.h"
+#include "support/program_path.h"
 #include "support/run_messages.h"
 #include "support/settings_report.h"
 #include "support/same_bytes.h"
@@ -86,13 +89,19 @@ const std::vector<split_row>& split_rows()
           "INDEX 01 00:10:00"},
          {{0, 0, msf(0, 4, 20)}, {1, msf(0, 4, 20), msf(0, 10, 0)}, {2, msf(0, 10, 0), 900}},
          {{1, 0, msf(0, 9, 0)}, {2, msf(0, 9, 0), 900}}},
-        {"first track late, numbers not from 1, PREGAP moves nothing",
+        {"first track 2 s late, its pregap; numbers not from 1; PREGAP moves nothing",
          image_type::motorola,
          700,
          {"TRACK 05 AUDIO", "INDEX 01 00:02:00", "TRACK 07 AUDIO", "PREGAP 00:02:00", "INDEX 01 00:05:00",
           "POSTGAP 00:01:00"},
-         {{0, 0, 150}, {5, 150, msf(0, 5, 0)}, {7, msf(0, 5, 0), 700}},
-         {{0, 0, 150}, {5, 150, msf(0, 5, 0)}, {7, msf(0, 5, 0), 700}}},
+         {{5, 0, msf(0, 5, 0)}, {7, msf(0, 5, 0), 700}},
+         {{5, 0, msf(0, 5, 0)}, {7, msf(0, 5, 0), 700}}},
+        {"first track 4 s late: a track 00 in both modes",
+         image_type::wave,
+         700,
+         {"TRACK 01 AUDIO", "INDEX 01 00:04:00", "TRACK 02 AUDIO", "INDEX 00 00:06:00", "INDEX 01 00:07:00"},
+         {{0, 0, 300}, {1, 300, msf(0, 7, 0)}, {2, msf(0, 7, 0), 700}},
+         {{0, 0, 300}, {1, 300, msf(0, 6, 0)}, {2, msf(0, 6, 0), 700}}},
     };
     return rows;
 }
@@ -209,13 +218,13 @@ TEST(CueSheetCli, InputAndFormatFromTheCommandLineWin)
     EXPECT_TRUE(same_bytes(read_file(dir.file("t.02")), slice(le, 150, 400)));
 
     // "-" is standard input, here a redirected file.
-    write_file(dir.file("y.cue"), lines({"FILE \"missing.bin\" BINARY", "TRACK 01 AUDIO", "INDEX 01 00:01:00"}));
+    write_file(dir.file("y.cue"), lines({"FILE \"missing.bin\" BINARY", "TRACK 01 AUDIO", "INDEX 01 00:05:00"}));
     const cli_result s = run_cli({"--cuesheet", "y.cue", "--toraw", "-o", "-r", "-", "-w", "u"},
                                  {.in = input_mode::file, .input = le, .cwd = dir.path()});
     ASSERT_EQ(s.status, 0) << s.err;
     EXPECT_EQ(report_value(s.out, "Input filename:     "), "(stdin)");
-    EXPECT_TRUE(same_bytes(read_file(dir.file("u.00")), slice(le, 0, 75)));
-    EXPECT_TRUE(same_bytes(read_file(dir.file("u.01")), slice(le, 75, 400)));
+    EXPECT_TRUE(same_bytes(read_file(dir.file("u.00")), slice(le, 0, 375)));
+    EXPECT_TRUE(same_bytes(read_file(dir.file("u.01")), slice(le, 375, 400)));
 }
 
 TEST(CueSheetCli, OneTrackToStandardOutputAndTimeFormsInCutNumbers)
@@ -306,6 +315,56 @@ TEST(CueSheetCli, TracksStartingAfterTheEndOfAPipedImage)
         std::sort(files.begin(), files.end());
         EXPECT_EQ(folder_files(dir.path()), files);
     }
+}
+
+// An image from a FIFO named in the sheet, from a process substitution and
+// from a pipe gives the tracks the regular file gives: the check that WAVE is
+// a wav file reads nothing the run does not read itself.
+TEST(CueSheetCli, FifoAndProcessSubstitutionImagesGiveTheFilesTracks)
+{
+    const std::string bash = program_path("bash");
+    if (bash.empty())
+        GTEST_SKIP() << "bash is not installed: no process substitution";
+    const scratch_dir dir;
+    const std::string le = sectors_le(400);
+    write_file(dir.file("album.wav"), wav_file(le));
+    const std::vector<std::string> body = {"TRACK 01 AUDIO", "INDEX 01 00:00:00", "TRACK 02 AUDIO",
+                                           "INDEX 01 00:02:00"};
+    write_file(dir.file("album.cue"), lines(std::vector<std::string>{"FILE \"album.wav\" WAVE"}) + lines(body));
+    write_file(dir.file("fifo.cue"), lines(std::vector<std::string>{"FILE \"fifo.wav\" WAVE"}) + lines(body));
+    ASSERT_EQ(mkfifo(dir.file("fifo.wav").c_str(), 0644), 0);
+    const std::vector<std::string> args = {"--towav", "--quiet", "-w"};
+    struct way {
+        const char* name;
+        std::string shell;  // runs the program as "$0" "$@" with the output base appended
+    };
+    const way ways[] = {
+        {"regular file", "exec \"$0\" \"$@\" --cuesheet album.cue"},
+        {"FIFO named in the sheet", "cat album.wav > fifo.wav & exec \"$0\" \"$@\" --cuesheet fifo.cue"},
+        {"process substitution", "exec \"$0\" \"$@\" --cuesheet album.cue <(cat album.wav)"},
+        {"pipe", "cat album.wav | \"$0\" \"$@\" --cuesheet album.cue -"},
+    };
+    for (const way& w : ways) {
+        SCOPED_TRACE(w.name);
+        const std::string base = std::string("t") + std::to_string(&w - ways);
+        const cli_result r =
+            run_cli(args + std::vector<std::string>{base}, {.cwd = dir.path(), .prefix = {bash, "-c", w.shell}});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(same_bytes(read_file(dir.file(base + ".01")), wav_file(slice(le, 0, 150))));
+        EXPECT_TRUE(same_bytes(read_file(dir.file(base + ".02")), wav_file(slice(le, 150, 400))));
+    }
+
+    // A FLAC file behind a FIFO is refused as the run reads its head, before any track.
+    const std::string flac = "fLaC" + std::string(5000, '\1');
+    write_file(dir.file("album.flac"), flac);
+    const cli_result r = run_cli({"-w", "f"}, {.cwd = dir.path(),
+                                               .prefix = {bash, "-c",
+                                                          "cat album.flac > fifo.wav & exec \"$0\" \"$@\" "
+                                                          "--cuesheet fifo.cue --quiet"}});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(own_error_lines(r.err),
+              "tracksaw: error: cue sheet fifo.cue line 1: FILE fifo.wav is WAVE but not a wav file (RIFF, RF64 or BW64)\n");
+    EXPECT_FALSE(file_exists(dir.file("f.01")));
 }
 
 struct refusal_row {

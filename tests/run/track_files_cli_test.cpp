@@ -137,15 +137,14 @@ TEST(TrackFilesCli, RoundTripFromACueSheet)
                                  {.cwd = dir.path()});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(report_value(r.out, "Output filename:    "), "%n %t.cdr");
-    // Append mode: the audio before track 1's INDEX 01 is track 00.
+    // Append mode; the 40 sectors before track 1's INDEX 01 are its pregap.
     struct want_track {
         int number;
         std::string file;
         long from;
         long to;
     };
-    const std::vector<want_track> want = {{0, "00 .cdr", 0, 40},
-                                          {1, "01 Intro_Theme.cdr", 40, msf(0, 6, 0)},
+    const std::vector<want_track> want = {{1, "01 Intro_Theme.cdr", 0, msf(0, 6, 0)},
                                           {2, "02 Song.cdr", msf(0, 6, 0), msf(0, 12, 0)},
                                           {3, "03 Caf\xC3\xA9.cdr", msf(0, 12, 0), image}};
     for (const want_track& t : want)
@@ -155,12 +154,11 @@ TEST(TrackFilesCli, RoundTripFromACueSheet)
             << t.file;
     EXPECT_EQ(read_file(dir.file("out.cue")),
               lines({"CATALOG 0724384260927", "TITLE \"Album\"", "PERFORMER \"The Band\"",
-                     "FILE \"00 .cdr\" MOTOROLA", "  TRACK 01 AUDIO", "    TITLE \"Intro/Theme\"",
-                     "    ISRC GBAYE9900001", "    INDEX 00 00:00:00", "FILE \"01 Intro_Theme.cdr\" MOTOROLA",
-                     "    INDEX 01 00:00:00", "FILE \"02 Song.cdr\" MOTOROLA", "  TRACK 02 AUDIO",
-                     "    TITLE \"Song\"", "    FLAGS DCP", "    INDEX 01 00:00:00",
-                     "FILE \"03 Caf\xC3\xA9.cdr\" MOTOROLA", "  TRACK 03 AUDIO", "    TITLE \"Caf\xC3\xA9\"",
-                     "    PREGAP 00:01:00", "    INDEX 01 00:00:00"}));
+                     "FILE \"01 Intro_Theme.cdr\" MOTOROLA", "  TRACK 01 AUDIO", "    TITLE \"Intro/Theme\"",
+                     "    ISRC GBAYE9900001", "    INDEX 00 00:00:00", "    INDEX 01 00:00:40", "  TRACK 02 AUDIO",
+                     "    TITLE \"Song\"", "    FLAGS DCP", "    INDEX 00 00:05:00", "FILE \"02 Song.cdr\" MOTOROLA",
+                     "    INDEX 01 00:00:00", "FILE \"03 Caf\xC3\xA9.cdr\" MOTOROLA", "  TRACK 03 AUDIO",
+                     "    TITLE \"Caf\xC3\xA9\"", "    PREGAP 00:01:00", "    INDEX 01 00:00:00"}));
 
     if (!have_program("cdrdao"))
         GTEST_SKIP() << "cdrdao is not installed: the TOC is not read back";
@@ -170,13 +168,58 @@ TEST(TrackFilesCli, RoundTripFromACueSheet)
     ASSERT_EQ(peer::tool(dir, "cdrdao show-toc out.toc", &out, &err), 0) << err;
     const std::vector<peer::shown_track> shown = peer::show_toc(out);
     ASSERT_EQ(shown.size(), 3u) << out;
-    // The sheet's track lengths: INDEX 01 to the next INDEX 01; track 1's
-    // hidden part and track 3's PREGAP as pregaps.
+    // The sheet's track lengths: INDEX 01 to the next track's first index;
+    // the audio before INDEX 01 and track 3's PREGAP as pregaps.
     EXPECT_EQ(shown[0].pregap, 40);
-    EXPECT_EQ(shown[0].end - shown[0].start, msf(0, 6, 0) - 40);
+    EXPECT_EQ(shown[0].end - shown[0].start, msf(0, 5, 0) - 40);
+    EXPECT_EQ(shown[1].pregap, 75);
     EXPECT_EQ(shown[1].end - shown[1].start, msf(0, 6, 0));
     EXPECT_EQ(shown[2].pregap, 75);
     EXPECT_EQ(shown[2].end - shown[2].start, image - msf(0, 12, 0));
+}
+
+// REM lines, songwriters and the disc's performer go where the sheets that
+// are written keep them; CD-TEXT gets them in ISO-8859-1.
+TEST(TrackFilesCli, TheTextOfTheSheetIsCarried)
+{
+    const scratch_dir dir;
+    write_file(dir.file("image.wav"), wav_file(sectors_le(900)));
+    write_file(dir.file("x.cue"),
+               lines({"REM GENRE Rock", "REM DATE 1999", "REM DISCID 5B0C1A07", "REM COMMENT \"EAC, secure\"",
+                      "PERFORMER \"The Band\"", "SONGWRITER \"Disc Writer\"", "TITLE \"Album \xE2\x80\x94 Live\"",
+                      "FILE \"image.wav\" WAVE", "  TRACK 01 AUDIO", "    TITLE \"One\"",
+                      "    SONGWRITER \"Writer One\"", "    REM COMPOSER \"Someone\"", "    INDEX 01 00:00:00",
+                      "  TRACK 02 AUDIO", "    TITLE \"Two\"", "    PERFORMER \"Guest\"", "    INDEX 01 00:06:00"}));
+    const cli_result r = run_cli({"--cuesheet", "x.cue", "--towav", "--name", "%n %p - %t.wav", "--writecue",
+                                  "out.cue", "--writetoc", "out.toc"},
+                                 {.cwd = dir.path()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(folder_files(dir.path()), (std::vector<std::string>{"01 The Band - One.wav", "02 Guest - Two.wav",
+                                                                  "image.wav", "out.cue", "out.toc", "x.cue"}));
+    EXPECT_EQ(read_file(dir.file("out.cue")),
+              lines({"REM GENRE Rock", "REM DATE 1999", "REM DISCID 5B0C1A07", "REM COMMENT \"EAC, secure\"",
+                     "TITLE \"Album \xE2\x80\x94 Live\"", "PERFORMER \"The Band\"", "SONGWRITER \"Disc Writer\"",
+                     "FILE \"01 The Band - One.wav\" WAVE", "  TRACK 01 AUDIO", "    TITLE \"One\"",
+                     "    SONGWRITER \"Writer One\"", "    REM COMPOSER \"Someone\"", "    INDEX 01 00:00:00",
+                     "FILE \"02 Guest - Two.wav\" WAVE", "  TRACK 02 AUDIO", "    TITLE \"Two\"",
+                     "    PERFORMER \"Guest\"", "    INDEX 01 00:00:00"}));
+    const auto language = [](const std::string& title, const std::string& performer, const std::string& writer) {
+        return std::vector<std::string>{"  LANGUAGE 0 {", "    TITLE \"" + title + "\"",
+                                        "    PERFORMER \"" + performer + "\"", "    SONGWRITER \"" + writer + "\"",
+                                        "  }"};
+    };
+    EXPECT_EQ(read_file(dir.file("out.toc")),
+              lines(std::vector<std::string>{"CD_DA", "", "CD_TEXT {", "  LANGUAGE_MAP {", "    0 : EN", "  }"} +
+                    language("Album - Live", "The Band", "Disc Writer") +
+                    std::vector<std::string>{"}", "", "TRACK AUDIO", "CD_TEXT {"} +
+                    language("One", "The Band", "Writer One") +
+                    std::vector<std::string>{"}", "FILE \"01 The Band - One.wav\" 0", "", "TRACK AUDIO", "CD_TEXT {"} +
+                    language("Two", "Guest", "") + std::vector<std::string>{"}", "FILE \"02 Guest - Two.wav\" 0"}));
+    if (!have_program("cdrdao"))
+        GTEST_SKIP() << "cdrdao is not installed: the TOC is not read back";
+    std::string out;
+    std::string err;
+    EXPECT_EQ(peer::tool(dir, "cdrdao read-test out.toc", &out, &err), 0) << err;
 }
 
 TEST(TrackFilesCli, NameTemplates)

@@ -18,6 +18,7 @@
 #include "support/cli_run.h"
 #include "support/folder_files.h"
 #include "support/run_messages.h"
+#include "support/same_bytes.h"
 
 namespace {
 
@@ -56,14 +57,16 @@ intervals sound_intervals(const scratch_dir& dir, const std::vector<std::string>
 }
 
 // The sheet written out here from the intervals: INDEX 01 at each start,
-// INDEX 00 at the end of the one before where that differs.
+// INDEX 00 at the end of the one before where that differs (for the first,
+// at the image's start).
 std::string expected_cue(const std::string& file, const char* type, const intervals& in)
 {
     std::string cue = "FILE \"" + file + "\" " + type + "\n";
     for (std::size_t k = 0; k < in.size(); ++k) {
         cue += "  TRACK " + two(static_cast<long>(k) + 1) + " AUDIO\n";
-        if (k > 0 && in[k - 1].second != in[k].first)
-            cue += "    INDEX 00 " + mmssff(in[k - 1].second) + "\n";
+        const long gap = k > 0 ? in[k - 1].second : 0;
+        if (gap != in[k].first)
+            cue += "    INDEX 00 " + mmssff(gap) + "\n";
         cue += "    INDEX 01 " + mmssff(in[k].first) + "\n";
     }
     return cue;
@@ -114,6 +117,42 @@ TEST(ImageSheetsCli, CueSheetOfEveryBuiltAlbumInEveryGapMode)
     }
     if (!have("cuebreakpoints"))
         GTEST_SKIP() << "cuebreakpoints (cuetools) is not installed: the sheets were not read back by it";
+}
+
+// Read back with --cuesheet, the image sheet cuts the image where the
+// analysis cut it, in either gap mode; a short lead-in makes no track 00.
+TEST(ImageSheetsCli, TheImageSheetReadBackCutsTheSameTracks)
+{
+    for (const album_layout& layout : test_albums()) {
+        SCOPED_TRACE(layout.name);
+        const scratch_dir dir;
+        const built_album album = build_album(layout);
+        const std::string le = album_bytes_le(album);
+        write_file(dir.file("in.wav"), wav_file(le));
+        for (const char* mode : {"append", "prepend"}) {
+            SCOPED_TRACE(mode);
+            const cli_result r = run_cli({"--silencetracks", "--silencethresh", "150", "--mintrack", "0", "--gaps",
+                                          mode, "--writecue", "img.cue", "in.wav"},
+                                         {.cwd = dir.path()});
+            ASSERT_EQ(r.status, 0) << r.err;
+            const std::vector<long> cuts = cut_numbers(r.out);
+            ASSERT_GE(cuts.size(), 3u);
+            ASSERT_GT(cuts[1], 0);
+            ASSERT_EQ(run_shell("rm -rf '" + dir.file("t") + "' && mkdir '" + dir.file("t") + "'"), 0);
+            const cli_result back = run_cli({"--cuesheet", "img.cue", "--gaps", mode, "--toraw", "-o", "-w", "t/t"},
+                                            {.cwd = dir.path()});
+            ASSERT_EQ(back.status, 0) << back.err;
+            std::vector<std::string> names;
+            for (std::size_t k = 0; k + 1 < cuts.size(); ++k) {
+                names.push_back("t." + two(static_cast<long>(k) + 1));
+                const std::size_t from = static_cast<std::size_t>(cuts[k]) * 2352;
+                const std::size_t to = k + 2 < cuts.size() ? static_cast<std::size_t>(cuts[k + 1]) * 2352 : le.size();
+                EXPECT_TRUE(same_bytes(read_file(dir.file("t/" + names.back())), le.substr(from, to - from)))
+                    << names.back();
+            }
+            EXPECT_EQ(folder_files(dir.file("t")), names);
+        }
+    }
 }
 
 // One sector per character: '1' sound, '0' digital zero.

@@ -187,7 +187,8 @@ TEST(RecordSidesCli, TheCueSheetOfASideIndexesEachSong)
                                       "side.cue", "in.wav"},
                                      {.cwd = d.dir.path()});
         ASSERT_EQ(r.status, 0) << r.err;
-        // Per track: INDEX 00 where its gap starts (not for the first), INDEX 01 where its sound does.
+        // Per track: INDEX 00 where its gap starts (for the first, the lead-in
+        // at the start), INDEX 01 where its sound does.
         std::vector<std::vector<std::uint64_t>> indexes;
         std::istringstream sheet(read_file(d.dir.file("side.cue")));
         std::string line;
@@ -201,12 +202,14 @@ TEST(RecordSidesCli, TheCueSheetOfASideIndexesEachSong)
         ASSERT_EQ(indexes.size(), s.built.songs.size());
         for (std::size_t k = 0; k < indexes.size(); ++k) {
             SCOPED_TRACE("track " + std::to_string(k + 1));
-            ASSERT_EQ(indexes[k].size(), k == 0 ? 1u : 2u);
+            ASSERT_EQ(indexes[k].size(), 2u);
             const std::uint64_t song = s.built.songs[k].first;
             const std::uint64_t sound = indexes[k].back() * frames_per_sector;
             EXPECT_LE(sound, song);
             EXPECT_GE(sound + half_second, song) << "INDEX 01 just before the song";
-            if (k > 0) {
+            if (k == 0) {
+                EXPECT_EQ(indexes[k][0], 0u);
+            } else {
                 EXPECT_GE(indexes[k][0] * frames_per_sector, s.built.songs[k - 1].second) << "INDEX 00 in the gap";
             }
         }

@@ -1,0 +1,26 @@
+#pragma once
+
+// Which file a name or a descriptor stands for, so that two names (a link, a
+// linked folder, a redirection) of one file are told to be one.
+
+#include <sys/types.h>
+
+#include <string>
+
+struct file_key {
+    bool known = false;  // false: nothing to compare (not a regular file or block device, no folder)
+    dev_t dev = 0;
+    ino_t ino = 0;
+    std::string name;  // empty: the file (dev, ino); else the name not yet there in folder (dev, ino)
+};
+
+bool same_file(const file_key& a, const file_key& b);
+
+/// The file that opening `path` reads or writes now: an existing regular
+/// file or block device by device and inode, links followed; a name not yet
+/// there by its folder's device and inode and its last component, a dangling
+/// link by where it points.
+file_key file_key_of(const std::string& path);
+
+/// The file behind an open descriptor, when it is a regular file or block device.
+file_key file_key_of_descriptor(int fd);

@@ -1,0 +1,35 @@
+#include "base/interrupt.h"
+
+#include <signal.h>
+
+#include <initializer_list>
+
+namespace {
+
+volatile sig_atomic_t caught = 0;
+
+// Only what is safe in a handler: the loop and the interrupted calls do the rest.
+void note(int signal_number)
+{
+    if (caught == 0)
+        caught = signal_number;
+}
+
+}  // namespace
+
+void catch_interrupts()
+{
+    caught = 0;
+    struct sigaction action {};
+    action.sa_handler = note;
+    sigemptyset(&action.sa_mask);
+    // No SA_RESTART: a read waiting on a pipe returns, and the run stops.
+    action.sa_flags = SA_RESETHAND;
+    for (const int s : {SIGINT, SIGTERM, SIGHUP})
+        sigaction(s, &action, nullptr);
+}
+
+int interrupt_signal()
+{
+    return caught;
+}

@@ -1,0 +1,124 @@
+#include "run/run_files.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "audio/file_identity.h"
+#include "base/error.h"
+#include "base/run_state.h"
+#include "run/track_files.h"
+
+namespace {
+
+enum class role { stream, track, named };
+
+struct run_file {
+    role kind;
+    std::string shown;  // the name in an error line
+    std::string label;  // how a line of two outputs names it: "--writecue", "track 02", "standard output"
+    file_key key;
+};
+
+bool on_stdin(const char* name)
+{
+    return std::strcmp(name, "-") == 0;
+}
+
+std::vector<file_key> inputs_of(const settings_record& s)
+{
+    std::vector<file_key> in;
+    // The input; under --cuesheet the image the sheet names, unless one is given.
+    in.push_back(s.infile != nullptr ? file_key_of(s.infile) : file_key_of_descriptor(STDIN_FILENO));
+    if (s.cuesheet != nullptr)
+        in.push_back(on_stdin(s.cuesheet) ? file_key_of_descriptor(STDIN_FILENO) : file_key_of(s.cuesheet));
+    return in;
+}
+
+std::vector<run_file> streams_of(bool stdout_used)
+{
+    std::vector<run_file> out;
+    if (stdout_used)
+        out.push_back({role::stream, "(stdout)", "standard output", file_key_of_descriptor(STDOUT_FILENO)});
+    // Error lines go there in any run.
+    out.push_back({role::stream, "(stderr)", "standard error", file_key_of_descriptor(STDERR_FILENO)});
+    return out;
+}
+
+std::vector<run_file> outputs_of(const settings_record& s, const layout_state& l, bool stdout_used)
+{
+    std::vector<run_file> out = streams_of(stdout_used);
+    const int count = planned_tracks(s);
+    for (int i = 1; i <= count; ++i) {
+        const std::string name = output_track_file(s, l, i);
+        char label[24];
+        std::snprintf(label, sizeof label, "track %02i", output_track_number(l, i));
+        out.push_back({role::track, name, label, file_key_of(name)});
+    }
+    // "-" is refused later for each of them.
+    const std::pair<const char*, const char*> named[] = {
+        {"--writecue", s.writecue}, {"--writetoc", s.writetoc}, {"--silenceplot", s.silenceplot}};
+    for (const auto& [option, path] : named)
+        if (path != nullptr && !on_stdin(path))
+            out.push_back({role::named, path, option, file_key_of(path)});
+    return out;
+}
+
+[[noreturn]] void output_is_input(const run_file& o)
+{
+    errno = 0;
+    error_exit(kind_stream, "output file is the input file: ", o.shown.c_str());
+}
+
+// Two outputs that are one file: each would destroy what the other wrote.
+[[noreturn]] void one_file(const run_file& a, const run_file& b)
+{
+    std::string text;
+    if (a.kind == role::stream)
+        text = a.label + (b.kind == role::track ? " is the output file " + b.shown : " is the file of " + b.label);
+    else if (a.kind == role::track && b.kind == role::track)
+        text = "tracks " + a.label.substr(6) + " and " + b.label.substr(6) + " name one file: " + b.shown;
+    else if (a.kind == role::track)
+        text = b.label + " names the output file " + a.shown;
+    else
+        text = a.label + " names the file of " + b.label;
+    error_exit(kind_usage, text.c_str(), nullptr);
+}
+
+void check_outputs_against_inputs(const std::vector<file_key>& in, const std::vector<run_file>& out)
+{
+    const auto is_input = [&](const file_key& k) {
+        for (const file_key& i : in)
+            if (same_file(k, i))
+                return true;
+        return false;
+    };
+    // Not one byte into an input: error lines go to standard output instead, or nowhere.
+    if (is_input(file_key_of_descriptor(STDERR_FILENO)))
+        rs.error_stream = is_input(file_key_of_descriptor(STDOUT_FILENO)) ? nullptr : stdout;
+    for (const run_file& o : out)
+        if (is_input(o.key))
+            output_is_input(o);
+}
+
+}  // namespace
+
+void check_standard_streams(const settings_record& s, bool stdout_used)
+{
+    check_outputs_against_inputs(inputs_of(s), streams_of(stdout_used));
+}
+
+void check_run_files(const settings_record& s, const layout_state& l, bool stdout_used)
+{
+    const std::vector<run_file> out = outputs_of(s, l, stdout_used);
+    check_outputs_against_inputs(inputs_of(s), out);
+    for (std::size_t i = 0; i < out.size(); ++i)
+        for (std::size_t j = i + 1; j < out.size(); ++j)
+            // Standard output and error may well share a log file.
+            if (!(out[i].kind == role::stream && out[j].kind == role::stream) && same_file(out[i].key, out[j].key))
+                one_file(out[i], out[j]);
+}
