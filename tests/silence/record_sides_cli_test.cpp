@@ -71,15 +71,6 @@ void expect_one_track_per_song(const std::vector<std::uint64_t>& cuts, const bui
 
 const char* const modes[] = {"append", "prepend", "middle"};
 
-double rms_db(const std::vector<std::int16_t>& s, std::uint64_t first_frame, std::uint64_t end_frame)
-{
-    double power = 0;
-    for (std::uint64_t i = 2 * first_frame; i < 2 * end_frame; ++i)
-        power += 1.0 * s[i] * s[i];
-    return 10 * std::log10(power / (2.0 * static_cast<double>(end_frame - first_frame))) -
-           20 * std::log10(32768.0);
-}
-
 TEST(RecordSides, BuiltAsDescribed)
 {
     for (const side_file& s : sides()) {
