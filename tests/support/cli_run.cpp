@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -118,6 +119,15 @@ cli_result run_cli(const std::vector<std::string>& args, const cli_options& opti
         fail("pipe");
     if (pipe(err_pipe) != 0)
         fail("pipe");
+    int terminal = -1;
+    std::string terminal_name;
+    if (options.out == output_mode::terminal) {
+        terminal = posix_openpt(O_RDWR | O_NOCTTY);
+        if (terminal < 0 || grantpt(terminal) != 0 || unlockpt(terminal) != 0)
+            fail("posix_openpt");
+        terminal_name = ptsname(terminal);
+        out_pipe[0] = terminal;
+    }
     const std::string in_file = io.file("stdin");
     const std::string out_file = io.file("stdout");
     if (options.in == input_mode::file)
@@ -180,6 +190,15 @@ cli_result run_cli(const std::vector<std::string>& args, const cli_options& opti
             dup2(fd, 1);
             break;
         }
+        case output_mode::terminal: {
+            const int fd = open(terminal_name.c_str(), O_RDWR | O_NOCTTY);
+            termios raw {};
+            tcgetattr(fd, &raw);
+            cfmakeraw(&raw);
+            tcsetattr(fd, TCSANOW, &raw);
+            dup2(fd, 1);
+            break;
+        }
         }
         dup2(err_pipe[1], 2);
         for (int fd = 3; fd < 256; ++fd)
@@ -202,6 +221,7 @@ cli_result run_cli(const std::vector<std::string>& args, const cli_options& opti
     sigaction(SIGPIPE, &ignore, &previous);
 
     std::size_t written = 0;
+    bool paused = false;
     if (in_pipe[1] >= 0) {
         set_nonblocking(in_pipe[1]);
         if (options.input.empty()) {
@@ -231,8 +251,14 @@ cli_result run_cli(const std::vector<std::string>& args, const cli_options& opti
             if (fds[i].revents == 0)
                 continue;
             if (fds[i].fd == in_pipe[1]) {
-                const ssize_t w = write(in_pipe[1], options.input.data() + written,
-                                        options.input.size() - written);
+                std::size_t until = options.input.size();
+                if (!paused && options.pause_ms > 0 && written < options.pause_after)
+                    until = options.pause_after;
+                if (!paused && options.pause_ms > 0 && written == options.pause_after) {
+                    poll(nullptr, 0, options.pause_ms);
+                    paused = true;
+                }
+                const ssize_t w = write(in_pipe[1], options.input.data() + written, until - written);
                 if (w > 0)
                     written += static_cast<std::size_t>(w);
                 if (w < 0 && errno != EAGAIN) {
@@ -245,6 +271,7 @@ cli_result run_cli(const std::vector<std::string>& args, const cli_options& opti
                 continue;
             }
             char buf[65536];
+            // A terminal whose other side is closed reads as an error (EIO): its end.
             const ssize_t r = read(fds[i].fd, buf, sizeof buf);
             std::string& sink = fds[i].fd == out_pipe[0] ? result.out : result.err;
             if (r > 0) {

@@ -15,8 +15,9 @@ enum class input_mode {
 enum class output_mode {
     pipe,    // a pipe, read into `out`
     file,    // a regular (seekable) file, read into `out`
-    closed,  // descriptor 1 closed
-    full,    // /dev/full
+    closed,    // descriptor 1 closed
+    full,      // /dev/full
+    terminal,  // a pseudo-terminal in raw mode, what it shows read into `out`
 };
 
 struct cli_options {
@@ -26,6 +27,10 @@ struct cli_options {
     std::string cwd;                     // empty: the current directory
     std::vector<std::string> env;        // NAME=VALUE added to the environment
     std::vector<std::string> prefix;     // a command put before the program (setpriv ...)
+    /// For a piped input: after this many bytes, the rest only once `pause_ms`
+    /// have gone by (a run that lasts, whatever the machine's speed).
+    std::size_t pause_after = 0;
+    int pause_ms = 0;
 };
 
 struct cli_result {
