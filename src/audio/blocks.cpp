@@ -10,6 +10,7 @@
 
 #include "base/cd.h"
 #include "base/error.h"
+#include "base/interrupt.h"
 
 namespace {
 
@@ -121,19 +122,33 @@ void fill_block(std::FILE* in, std::size_t keep, std::size_t count, off_t out_en
         if (over < want && keep + want - over >= count)
             want -= over;
     }
-    errno = 0;
-    const std::size_t got = std::fread(block + keep, 1, want, in);
+    // The stream keeps no buffer, so its descriptor is read directly: a
+    // signal that stops the run is seen between two reads as well as in one.
+    std::size_t got = 0;
+    int failure = 0;
+    while (got < want) {
+        if (interrupt_signal() != 0) {
+            failure = EINTR;
+            break;
+        }
+        const ssize_t r = read(fileno(in), block + keep + got, want - got);
+        if (r > 0) {
+            got += static_cast<std::size_t>(r);
+        } else if (r == 0) {
+            break;
+        } else if (errno != EINTR) {
+            failure = errno;
+            break;
+        }
+    }
     if (input.file_pos >= 0)
         input.file_pos += static_cast<off_t>(got);
     input.fill = keep + got;
     input.pos = 0;
     if (got < want) {
-        if (std::ferror(in)) {
-            input.failed = true;
-            input.failure = errno;
-        } else {
-            input.ended = true;
-        }
+        input.failed = failure != 0;
+        input.failure = failure;
+        input.ended = failure == 0;
     }
 }
 
@@ -145,7 +160,8 @@ bool write_memory(int fd, int first, int last)
     while (left > 0) {
         const ssize_t w = writev(fd, piece, left);
         if (w < 0) {
-            if (errno == EINTR)
+            // A write held up (on a pipe) by the signal that stops the run ends it.
+            if (errno == EINTR && interrupt_signal() == 0)
                 continue;
             return false;
         }
@@ -176,7 +192,7 @@ void copy_by_reading(int fd, off_t offset, std::size_t n)
         room = sizeof buffer;
         errno = 0;
         const ssize_t r = pread(input.fd, buffer, step, offset);
-        if (r < 0 && errno == EINTR)
+        if (r < 0 && errno == EINTR && interrupt_signal() == 0)
             continue;
         if (r <= 0) {
             if (output.quietly)
@@ -191,7 +207,7 @@ void copy_by_reading(int fd, off_t offset, std::size_t n)
             const ssize_t w = writev(fd, &piece, 1);
             if (w >= 0 && static_cast<std::size_t>(w) == piece.iov_len)
                 break;
-            if (w < 0 && errno != EINTR) {
+            if (w < 0 && (errno != EINTR || interrupt_signal() != 0)) {
                 if (output.quietly)
                     return;
                 const int err = errno;
@@ -218,8 +234,11 @@ void copy_from_input(int fd, off_t offset, std::size_t n)
     while (n > 0 && pages_line_up && !output.no_kernel_copy) {
         off_t from = offset;
         const ssize_t c = copy_file_range(input.fd, &from, fd, nullptr, n, 0);
-        if (c < 0 && errno == EINTR)
+        if (c < 0 && errno == EINTR) {
+            if (interrupt_signal() != 0 && !output.quietly)
+                error_exit(kind_stream, "writing ", nullptr);
             continue;
+        }
         if (c <= 0) {
             // Not between these two files (a pipe, an appending file, an
             // old kernel), or a fault: the plain way copies or tells it.
@@ -403,6 +422,9 @@ unsigned char* take_input(std::FILE* in, std::size_t count, std::size_t& got)
 {
     std::size_t avail = input.fill - input.pos;
     if (avail < count && !input.ended && !input.failed) {
+        // Between blocks: all that was read has been handed out, and is
+        // written or queued when the run stops.
+        stop_if_interrupted();
         // The block is about to be overwritten: what waits in it goes out first.
         off_t out_end = -1;
         if (output.from_block) {
@@ -517,8 +539,13 @@ void start_output()
 void flush_queue_quietly()
 {
     output.quietly = true;
-    if (output.stream != nullptr)
-        write_queue();
+    // After a signal, only a file gets the rest: a pipe whose reader has
+    // stopped would hold the run. (The stream is open while its queue holds bytes.)
+    if (output.stream != nullptr && output.count > 0) {
+        struct stat st {};
+        if (interrupt_signal() == 0 || (fstat(fileno(output.stream), &st) == 0 && S_ISREG(st.st_mode)))
+            write_queue();
+    }
     output.quietly = false;
     clear_queue();
     output.stream = nullptr;

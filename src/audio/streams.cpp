@@ -286,6 +286,16 @@ void close_output()
         error_exit(kind_stream, "closing file", nullptr);
 }
 
+long flush_output_quietly()
+{
+    if (rs.out_stream == nullptr)
+        return -1;
+    flush_queue_quietly();
+    if (std::fflush(rs.out_stream) != 0)
+        return -1;
+    return static_cast<long>(lseek(fileno(rs.out_stream), 0, SEEK_CUR));
+}
+
 std::size_t write_output(const void* buffer, std::size_t count)
 {
     queue_output(rs.out_stream, buffer, count);

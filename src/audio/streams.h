@@ -34,6 +34,9 @@ std::size_t write_output(const void* buffer, std::size_t count);
 void put_output(const void* buffer, std::size_t count);
 /// Flushes the output, reporting a failure as a write error.
 void flush_output();
+/// On the way out of a failure: writes what is queued, ignoring errors, and
+/// returns where the output then stands, -1 when unknown.
+long flush_output_quietly();
 /// Flushes, then moves the output to `offset`; false (errno set) where it cannot seek.
 bool seek_output(long offset);
 

@@ -1,5 +1,7 @@
 #include "audio/wav_header.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <string>
@@ -99,4 +101,19 @@ void rewrite_wav_header(const wav_header& header)
     write_header_bytes(header);
     if (!seek_output(rs.out_base + rs.bytes_out))
         error_exit(kind_stream, "for writing wav format output must be seekable", nullptr);
+}
+
+void complete_wav_header_quietly()
+{
+    const long end = flush_output_quietly();
+    const long data = end - rs.out_base - static_cast<long>(canonical_wav_header_bytes);
+    if (end < 0 || data < 0)
+        return;
+    wav_header header;
+    make_wav_header(header, static_cast<unsigned long>(data));
+    unsigned char bytes[canonical_wav_header_bytes];
+    wav_header_bytes(header, machine_little ? 1 : 0, bytes);
+    // In place, without moving the output: nothing else is written after it.
+    if (pwrite(fileno(rs.out_stream), bytes, sizeof bytes, static_cast<off_t>(rs.out_base)) < 0)
+        return;
 }

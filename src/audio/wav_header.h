@@ -21,3 +21,8 @@ void write_wav_header(const wav_header& header);
 /// Writes the header over the one at the start of this run's output, then
 /// goes back to the end of what was written. Needs a seekable output.
 void rewrite_wav_header(const wav_header& header);
+
+/// On the way out of an interrupted run: writes what the output holds back
+/// and completes the header at the start of this run's output with the sizes
+/// of what is there. Ignores failures. Needs a seekable output.
+void complete_wav_header_quietly();

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/interrupt.h"
 #include "base/run_state.h"
 
 namespace {
@@ -12,6 +13,9 @@ namespace {
 [[noreturn]] void print_and_unwind(int kind, const char* text, const char* detail, bool hint)
 {
     const int err = errno;
+    // A call the signal cut short is no fault of its own.
+    if (err == EINTR && kind < kind_interrupted_base)
+        stop_if_interrupted();
     std::FILE* const to = rs.error_stream;
     if (to != nullptr) {
         if (text != nullptr)

@@ -8,12 +8,14 @@
 
 #include "audio/streams.h"
 #include "base/error.h"
+#include "base/interrupt.h"
 #include "base/run_state.h"
 #include "base/settings.h"
 #include "cli/options.h"
 #include "cli/settings_report.h"
 #include "cli/validate.h"
 #include "run/conversion.h"
+#include "run/cut_control.h"
 #include "run/layout_state.h"
 
 namespace {
@@ -76,6 +78,8 @@ int tracksaw_main(int argc, char** argv)
         check_messages();
         run_conversion();
     } catch (const fatal_exit& e) {
+        if (e.kind > kind_interrupted_base)
+            leave_interrupted_track();
         close_all();
         return e.kind;
     }

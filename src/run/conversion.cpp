@@ -10,6 +10,7 @@
 #include "audio/wav_header.h"
 #include "base/durations.h"
 #include "base/error.h"
+#include "base/interrupt.h"
 #include "base/run_state.h"
 #include "process/process.h"
 #include "run/cue_plan.h"
@@ -172,6 +173,8 @@ void run_conversion()
         sector_loop_holding_back(static_cast<long>(static_cast<unsigned long>(rs.run.fadeout) / sector_bytes));
     else
         sector_loop();
+    // A signal after the last read is not missed: the run still stops short.
+    stop_if_interrupted();
     finish_silence_analysis(cd_bytes_read(source));
     if (rs.declared_data >= 0 && rs.data_left > 0)
         msg("wav data ended after %li of %li bytes\n", rs.declared_data - rs.data_left, rs.declared_data);
@@ -186,4 +189,5 @@ void run_conversion()
     print_written("Wrote bytes total: ", rs.bytes_total, nullptr);
     print_elapsed("Exec time total:   ", start, "");
     check_messages();
+    stop_if_interrupted();
 }

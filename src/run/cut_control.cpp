@@ -128,6 +128,12 @@ void close_track()
     check_messages();
 }
 
+void leave_interrupted_track()
+{
+    if (rs.out_open && rs.out_stream != nullptr && rs.run.outformat == fmt_wav && rs.out_seekable)
+        complete_wav_header_quietly();
+}
+
 int cut_control()
 {
     const long s = rs.next_sector;

@@ -9,6 +9,9 @@ int cut_control();
 void open_track(int n);
 /// Finishes and closes the open track, if any, and prints its statistics.
 void close_track();
+/// After an interrupt: the open wav track's header gets the sizes of what
+/// was written, so that it reads whole. A write error leaves it as it is.
+void leave_interrupted_track();
 
 struct settings_record;
 

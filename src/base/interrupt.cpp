@@ -1,0 +1,49 @@
+#include "base/interrupt.h"
+
+#include <signal.h>
+
+#include <string>
+
+#include "base/error.h"
+#include "base/run_state.h"
+
+namespace {
+
+volatile sig_atomic_t caught = 0;
+
+// Only what is safe in a handler: the loop and the interrupted calls do the rest.
+void note(int signal_number)
+{
+    if (caught == 0)
+        caught = signal_number;
+}
+
+}  // namespace
+
+void catch_interrupts()
+{
+    caught = 0;
+    struct sigaction action {};
+    action.sa_handler = note;
+    sigemptyset(&action.sa_mask);
+    // No SA_RESTART: a read waiting on a pipe returns, and the run stops.
+    action.sa_flags = SA_RESETHAND;
+    for (const int s : {SIGINT, SIGTERM, SIGHUP})
+        sigaction(s, &action, nullptr);
+}
+
+int interrupt_signal()
+{
+    return caught;
+}
+
+void stop_if_interrupted()
+{
+    const int n = caught;
+    if (n == 0)
+        return;
+    std::string text = "interrupted (signal " + std::to_string(n) + ")";
+    if (rs.out_open)
+        text += " while writing " + (rs.out_named ? rs.out_name : std::string("(stdout)"));
+    error_exit(kind_interrupted_base + n, text.c_str(), nullptr);
+}
