@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "silence/auto_threshold.h"
+#include "silence/detect.h"
+#include "support/record_sides.h"
 
 namespace {
 
@@ -25,35 +27,6 @@ void add_fade(value_list& v, unsigned top, std::size_t sectors)
 {
     for (std::size_t i = 0; i < sectors; ++i)
         v.push_back(static_cast<std::uint16_t>(top * (sectors - i) / sectors));
-}
-
-TEST(ValueBin, LogScaleSixteenBinsAnOctave)
-{
-    int last = -1;
-    for (unsigned v = 1; v <= 65535; ++v) {
-        const int b = value_bin(v);
-        ASSERT_GE(b, last) << v;
-        const double exact = 16.0 * std::log2(v);
-        ASSERT_LE(b, exact) << v;
-        ASSERT_LT(exact - b, 2.4) << v;
-        last = b;
-    }
-    for (int k = 0; k < 16; ++k)
-        EXPECT_EQ(value_bin(1u << k), 16 * k);
-    EXPECT_EQ(value_bin(65535), 255);
-    // bin_floor is the first value whose bin is at or above, found here by search.
-    for (int b = 0; b <= 255; ++b) {
-        unsigned v = 1;
-        while (value_bin(v) < b)
-            ++v;
-        ASSERT_EQ(bin_floor(b), v) << b;
-    }
-}
-
-TEST(RaisedThreshold, AQuarterUpAndAtLeastOne)
-{
-    for (unsigned t = 0; t <= 100000; ++t)
-        ASSERT_EQ(raised_threshold(t), std::max<unsigned>(t + 1, static_cast<unsigned>(std::ceil(1.25 * t)))) << t;
 }
 
 TEST(ChooseThreshold, GapsOfEveryKind)
@@ -136,17 +109,96 @@ TEST(ChooseThreshold, AFloorMustHoldADelaysWorthOfSectors)
     EXPECT_GT(choose_threshold(v, 20), 9u);
 }
 
-TEST(ChooseThreshold, OrderOfTheSectorsDoesNotMatter)
+TEST(ChooseThreshold, WhereTheValuesRestCountsNotHowManyThereAre)
+{
+    const auto songs = [](value_list& v, std::size_t count) { add(v, 2500, 9000, count); };
+    // A gap's worth of the floor's values, together or spread over the songs.
+    value_list together;
+    songs(together, 3000);
+    add(together, 25, 27, 120);
+    songs(together, 3000);
+    value_list spread;
+    for (int k = 0; k < 120; ++k) {
+        songs(spread, 50);
+        add(spread, 25, 27, 1);
+    }
+    EXPECT_GT(choose_threshold(together, 30), 27u);
+    EXPECT_EQ(choose_threshold(spread, 30), 1u) << "no gap can be made of them";
+
+    // A quiet passage as long as the side, resting as steadily as noise
+    // does, moves the floor no more than a short one would.
+    value_list short_passage;
+    add(short_passage, 25, 27, 150);
+    add(short_passage, 245, 255, 300);
+    songs(short_passage, 2000);
+    value_list long_passage = short_passage;
+    add(long_passage, 245, 255, 20000);
+    EXPECT_EQ(choose_threshold(long_passage, 30), choose_threshold(short_passage, 30));
+    EXPECT_LT(choose_threshold(long_passage, 30), 245u);
+
+    // Notes that fall 30 dB before the next, over and over: no floor of their own.
+    value_list notes(600, 0);
+    for (int k = 0; k < 60; ++k)
+        for (int i = 0; i < 50; ++i)
+            notes.push_back(static_cast<std::uint16_t>(3000 * std::pow(10.0, -1.5 * i / 50)));
+    EXPECT_EQ(choose_threshold(notes, 30), 1u) << "digital zero alone is silent";
+}
+
+TEST(EstimateFloor, TheLowestRestingLevelAndTheLoudestNoiseAsTightAsWhite)
 {
     value_list v;
-    add(v, 25, 27, 400);
-    add_fade(v, 9000, 225);
-    add(v, 300, 9000, 5000);
-    const unsigned t = choose_threshold(v, 30);
-    std::reverse(v.begin(), v.end());
-    EXPECT_EQ(choose_threshold(v, 30), t);
-    std::rotate(v.begin(), v.begin() + 1234, v.end());
-    EXPECT_EQ(choose_threshold(v, 30), t);
+    v.insert(v.end(), 300, 0);
+    add(v, 2, 3, 300);      // a converter's own noise before the needle drops
+    add(v, 20, 32, 300);    // a surface with rumble: not tight
+    add(v, 300, 900, 2000);
+    add(v, 40, 60, 300);    // louder, resting, but not as tight as plain noise
+    add(v, 300, 900, 2000);
+    const floor_estimate e = estimate_floor(v, 30);
+    EXPECT_TRUE(e.found);
+    EXPECT_GE(e.floor, 20u);
+    EXPECT_LE(e.floor, 32u);
+    EXPECT_EQ(e.top_floor, e.floor) << "the lowest floor sets the threshold";
+    // Now a tight one 10 dB up: gaps of plain noise at another level.
+    add(v, 80, 82, 300);
+    add(v, 300, 900, 2000);
+    const floor_estimate two = estimate_floor(v, 30);
+    EXPECT_EQ(two.floor, e.floor);
+    EXPECT_GE(two.top_floor, 80u);
+    EXPECT_GT(two.threshold, 82u);
+    EXPECT_LE(two.threshold, 300u);
+    // Nothing rests: no floor.
+    value_list music;
+    add(music, 300, 900, 3000);
+    EXPECT_FALSE(estimate_floor(music, 30).found);
+    EXPECT_EQ(estimate_floor(music, 30).threshold, 1u);
+}
+
+// Levels in dB of silence values.
+double level(unsigned v)
+{
+    return 20 * std::log10(v / 32768.0);
+}
+
+TEST(EstimateFloor, RecordSides)
+{
+    for (const side_layout& l : test_sides()) {
+        SCOPED_TRACE(l.name);
+        const built_side side = build_side(l);
+        value_list values;
+        for (std::size_t first = 0; first < side.samples.size(); first += 1176) {
+            const auto count = static_cast<std::uint32_t>(std::min<std::size_t>(1176, side.samples.size() - first));
+            values.push_back(static_cast<std::uint16_t>(silence_value(side.samples.data() + first, count)));
+        }
+        const floor_estimate e = estimate_floor(values, 30);
+        ASSERT_TRUE(e.found);
+        // The mean deviation of noise lies some 2 dB under its RMS, rumble raises it.
+        EXPECT_NEAR(level(e.floor), side.surface_db, 3);
+        EXPECT_EQ(e.top_floor, e.floor) << "one surface";
+        // A margin of 4 to 7 dB above it, well below the quietest music.
+        EXPECT_GE(level(e.threshold) - level(e.floor), 4 - 0.5);
+        EXPECT_LE(level(e.threshold) - level(e.floor), 7 + 0.5);
+        EXPECT_LT(level(e.threshold), side.quietest_music_db - 3);
+    }
 }
 
 }  // namespace
