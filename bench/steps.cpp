@@ -252,29 +252,28 @@ void BM_md5(benchmark::State& state)
 }
 BENCHMARK(BM_md5);
 
-// Argument: 1 for a run's last track, whose last frames are kept.
 void BM_accuraterip(benchmark::State& state)
 {
     sector_buffer buf;
     accuraterip_state ar;
-    start_accuraterip(ar, {false, state.range(0) != 0});
+    start_accuraterip(ar, false);
     for (auto _ : state) {
         feed_accuraterip(ar, buf.bytes, sector / 4);
         benchmark::DoNotOptimize(ar.low);
     }
     finish(state);
 }
-BENCHMARK(BM_accuraterip)->ArgName("last")->Arg(0)->Arg(1);
+BENCHMARK(BM_accuraterip);
 
 // Argument: 1 for little-endian frames, 0 for big-endian ones.
 void BM_track_checksums(benchmark::State& state)
 {
     sector_buffer buf;
     checksum_stream stream;
-    start_track_checksums(stream, {true, true});
+    start_track_checksums(stream, true);
     for (auto _ : state)
         feed_track_checksums(stream, buf.bytes, sector / 4, state.range(0) != 0);
-    benchmark::DoNotOptimize(finish_track_checksums(stream));
+    benchmark::DoNotOptimize(finish_track_checksums(stream, true));
     finish(state);
 }
 BENCHMARK(BM_track_checksums)->ArgName("little")->Arg(1)->Arg(0)->UseRealTime();

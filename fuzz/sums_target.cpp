@@ -54,13 +54,13 @@ void check_log(std::string_view bytes)
 
 // A whole track's AccurateRip sums, frame by frame: frame m counts unless it
 // is among the first track's first 2939 or the last track's last 2940.
-accuraterip_sums slow_accuraterip(const std::string& le, disc_position position)
+accuraterip_sums slow_accuraterip(const std::string& le, bool first, bool last)
 {
     const std::size_t n = le.size() / 4;
     std::uint32_t v1 = 0;
     std::uint32_t v2 = 0;
     for (std::size_t m = 1; m <= n; ++m) {
-        if ((position.first && m < 2940) || (position.last && m + 2940 > n))
+        if ((first && m < 2940) || (last && m + 2940 > n))
             continue;
         std::uint64_t w = 0;
         for (int i = 3; i >= 0; --i)
@@ -77,7 +77,8 @@ void check_sums(std::string_view bytes)
     if (bytes.size() < 3)
         return;
     const auto choice = static_cast<unsigned char>(bytes[0]);
-    const disc_position position{(choice & 1) != 0, (choice & 2) != 0};
+    const bool first = (choice & 1) != 0;
+    const bool last = (choice & 2) != 0;
     const bool little = (choice & 4) != 0;
     const std::size_t piece = 1 + (static_cast<std::size_t>(choice >> 3) * 397) % 9001;
     const std::size_t frames =
@@ -95,11 +96,11 @@ void check_sums(std::string_view bytes)
 
     // One stream for every run, as one for every track of a run.
     static checksum_stream stream;
-    start_track_checksums(stream, position);
+    start_track_checksums(stream, first);
     for (std::size_t at = 0; at < frames; at += piece)
         feed_track_checksums(stream, reinterpret_cast<const unsigned char*>(fed.data()) + 4 * at,
                              std::min(piece, frames - at), little);
-    const track_sums got = finish_track_checksums(stream);
+    const track_sums got = finish_track_checksums(stream, last);
 
     const auto* data = reinterpret_cast<const unsigned char*>(le.data());
     const auto crc = static_cast<std::uint32_t>(crc32_z(crc32_z(0, nullptr, 0), data, le.size()));
@@ -108,11 +109,11 @@ void check_sums(std::string_view bytes)
     md5_update(&md5, le.size(), data);
     std::array<unsigned char, 16> digest{};
     md5_digest(&md5, MD5_DIGEST_SIZE, digest.data());
-    const accuraterip_sums ar = slow_accuraterip(le, position);
+    const accuraterip_sums ar = slow_accuraterip(le, first, last);
     if (got.crc != crc || got.md5 != digest || got.ar_v1 != ar.v1 || got.ar_v2 != ar.v2)
         fail("%zu frames, first %d, last %d, little %d, pieces of %zu: CRC %08X (%08X), v1 %08X (%08X), "
              "v2 %08X (%08X), MD5 %s (%s)",
-             frames, position.first, position.last, little, piece, got.crc, crc, got.ar_v1, ar.v1, got.ar_v2,
+             frames, first, last, little, piece, got.crc, crc, got.ar_v1, ar.v1, got.ar_v2,
              ar.v2, md5_hex(got.md5).c_str(), md5_hex(digest).c_str());
 }
 

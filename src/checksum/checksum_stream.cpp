@@ -113,7 +113,7 @@ void pass_slot(checksum_worker& w, bool ends_track)
     w.slots[w.fill].frames = 0;
 }
 
-track_sums end_track(checksum_worker& w)
+track_sums end_track(checksum_worker& w, bool last_track)
 {
     pass_slot(w, true);
     w.in_track = false;
@@ -124,7 +124,7 @@ track_sums end_track(checksum_worker& w)
         w.writer_waits = false;
         w.digest_ready = false;
     }
-    const accuraterip_sums ar = finish_accuraterip(w.accuraterip);
+    const accuraterip_sums ar = finish_accuraterip(w.accuraterip, last_track);
     return {w.crc, ar.v1, ar.v2, w.digest};
 }
 
@@ -143,7 +143,7 @@ void checksum_worker_deleter::operator()(checksum_worker* worker) const
     delete worker;
 }
 
-void start_track_checksums(checksum_stream& stream, disc_position position)
+void start_track_checksums(checksum_stream& stream, bool first_track)
 {
     if (!stream.worker) {
         stream.worker.reset(new checksum_worker);
@@ -157,9 +157,9 @@ void start_track_checksums(checksum_stream& stream, disc_position position)
     }
     checksum_worker& w = *stream.worker;
     if (w.in_track)
-        end_track(w);
+        end_track(w, false);
     w.crc = static_cast<std::uint32_t>(crc32_z(0, nullptr, 0));
-    start_accuraterip(w.accuraterip, position);
+    start_accuraterip(w.accuraterip, first_track);
     w.slots[w.fill].frames = 0;
     w.in_track = true;
 }
@@ -184,7 +184,7 @@ void feed_track_checksums(checksum_stream& stream, const unsigned char* frames, 
     }
 }
 
-track_sums finish_track_checksums(checksum_stream& stream)
+track_sums finish_track_checksums(checksum_stream& stream, bool last_track)
 {
-    return end_track(*stream.worker);
+    return end_track(*stream.worker, last_track);
 }

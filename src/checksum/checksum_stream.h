@@ -21,10 +21,11 @@ struct checksum_stream {
     std::unique_ptr<checksum_worker, checksum_worker_deleter> worker;
 };
 
-/// A new track begins; the one in progress, if any, is dropped.
-void start_track_checksums(checksum_stream& stream, disc_position position);
+/// A new track begins, the disc's first or a later one; the one in progress,
+/// if any, is dropped.
+void start_track_checksums(checksum_stream& stream, bool first_track);
 /// `count` whole frames as written, in little-endian or big-endian order.
 void feed_track_checksums(checksum_stream& stream, const unsigned char* frames, std::size_t count,
                           bool little);
-/// The sums of the frames fed since the track began.
-track_sums finish_track_checksums(checksum_stream& stream);
+/// The sums of the frames fed since the track began, as the disc's last track or not.
+track_sums finish_track_checksums(checksum_stream& stream, bool last_track);

@@ -10,14 +10,6 @@
 
 #include "base/cd.h"
 
-/// Where a track stands on its disc. AccurateRip leaves out the first five
-/// sectors but one frame of the first track and the last five sectors of the
-/// last; a disc of one track is both.
-struct disc_position {
-    bool first = false;
-    bool last = false;
-};
-
 inline constexpr std::uint32_t accuraterip_skip_frames = 5 * sector_frames;
 
 /// A track's sums, finished.
@@ -33,18 +25,20 @@ std::string md5_hex(const std::array<unsigned char, 16>& md5);
 
 /// AccurateRip sums of a track in progress. Frame m (from 1) is read as one
 /// little-endian 32-bit word w; v1 sums the low words of m * w, v2 the low
-/// and the high words.
+/// and the high words. The disc's first track leaves out its first five
+/// sectors but one frame, its last track its last five sectors; a disc of
+/// one track both.
 struct accuraterip_state {
-    disc_position position;
+    bool first = false;
     std::uint64_t frames = 0;  // fed so far
     std::uint32_t low = 0;
     std::uint32_t high = 0;
-    /// The words of the last frames fed, frame m at (m - 1) mod its size: the
-    /// last track takes them out again when it ends. Kept only for a last track.
+    /// The words of the last frames fed, frame m at (m - 1) mod its size,
+    /// which a last track takes out again: only when it ends is it known to be last.
     std::array<std::uint32_t, accuraterip_skip_frames> tail{};
 };
 
-void start_accuraterip(accuraterip_state& state, disc_position position);
+void start_accuraterip(accuraterip_state& state, bool first_track);
 /// `count` whole frames, little-endian.
 void feed_accuraterip(accuraterip_state& state, const unsigned char* frames, std::size_t count);
 struct accuraterip_sums {
@@ -53,4 +47,4 @@ struct accuraterip_sums {
 };
 
 /// The sums of the frames fed so far.
-accuraterip_sums finish_accuraterip(const accuraterip_state& state);
+accuraterip_sums finish_accuraterip(const accuraterip_state& state, bool last_track);

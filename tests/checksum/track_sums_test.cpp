@@ -108,13 +108,13 @@ TEST(TrackSums, MatchPeersForEveryPlaceOnTheDisc)
         const peer_sums peer = peer_values(dir, samples, c.number, c.count);
 
         const std::string fed = c.little ? samples : swap_bytes(samples);
-        start_track_checksums(stream, {c.number == 1, c.number == c.count});
+        start_track_checksums(stream, c.number == 1);
         for (std::size_t at = 0; at < c.frames; at += c.piece) {
             const std::size_t n = std::min(c.piece, c.frames - at);
             feed_track_checksums(stream, reinterpret_cast<const unsigned char*>(fed.data()) + 4 * at, n,
                                  c.little);
         }
-        const track_sums ours = finish_track_checksums(stream);
+        const track_sums ours = finish_track_checksums(stream, c.number == c.count);
         // A last track shorter than five sectors (none on a CD) has no frame
         // to count; the peer's unsigned bound wraps below zero and counts all.
         const bool none_counted = c.number == c.count && c.frames < 5 * 588;
@@ -134,16 +134,16 @@ TEST(TrackSums, UnfinishedTrackIsDropped)
     track_sums whole;
     {
         checksum_stream stream;
-        start_track_checksums(stream, {true, true});
+        start_track_checksums(stream, true);
         feed_track_checksums(stream, bytes, 70000, true);
-        whole = finish_track_checksums(stream);
+        whole = finish_track_checksums(stream, true);
     }
     checksum_stream stream;
-    start_track_checksums(stream, {false, false});
+    start_track_checksums(stream, false);
     feed_track_checksums(stream, bytes + 4, 69999, true);
-    start_track_checksums(stream, {true, true});
+    start_track_checksums(stream, true);
     feed_track_checksums(stream, bytes, 70000, true);
-    const track_sums again = finish_track_checksums(stream);
+    const track_sums again = finish_track_checksums(stream, true);
     EXPECT_EQ(again.crc, whole.crc);
     EXPECT_EQ(again.ar_v1, whole.ar_v1);
     EXPECT_EQ(again.ar_v2, whole.ar_v2);
@@ -151,6 +151,6 @@ TEST(TrackSums, UnfinishedTrackIsDropped)
     EXPECT_NE(whole.crc, 0u);
 
     checksum_stream abandoned;
-    start_track_checksums(abandoned, {false, false});
+    start_track_checksums(abandoned, false);
     feed_track_checksums(abandoned, bytes, 70000, false);
 }
