@@ -60,8 +60,11 @@ void finish(track_control& t, const silence_detector& detector, silence_report& 
     const bool zero_apart = detector.zero_apart != 0;
     // Threshold 0 over kept values is threshold 1 (see zero_apart).
     unsigned threshold = zero_apart ? 1u : static_cast<unsigned>(s.silencethresh);
+    floor_estimate floor;
+    if (s.silencethresh_auto || s.silenceplot != nullptr)
+        floor = estimate_floor(kept, delay);
     if (s.silencethresh_auto) {
-        threshold = choose_threshold(kept.values, delay);
+        threshold = floor.threshold;
         msg(m, "Silence threshold: auto -> %u (%s)\n", threshold, level_text(value_level_db(threshold)).c_str());
     }
 
@@ -88,6 +91,7 @@ void finish(track_control& t, const silence_detector& detector, silence_report& 
         }
     }
     plan.threshold_auto = s.silencethresh_auto != 0;
+    plan.floor = floor;
     if (zero_apart && plan.threshold == 1)
         plan.threshold = 0;
 
@@ -118,8 +122,10 @@ void start_silence_analysis(const settings_record& s, silence_detector& det, lon
     det.defer = s.silencetracks || s.silencethresh_auto ? 1 : 0;
     det.keep = det.defer || s.silenceplot != nullptr ? 1 : 0;
     det.zero_apart = !s.silencethresh_auto && s.silencethresh == 0 ? 1 : 0;
-    if (det.keep && insize > 0)
+    if (det.keep && insize > 0) {
         det.kept.values.reserve(static_cast<std::size_t>(insize / sector_bytes + 1));
+        det.kept.noisy.reserve(static_cast<std::size_t>(insize / sector_bytes + 1));
+    }
 }
 
 void finish_silence_analysis(track_control& t, const silence_detector& detector, silence_report& report,

@@ -57,6 +57,39 @@ SAMPLE_LOOP_CLONES unsigned deviation_of_bytes(const unsigned char* buffer, std:
     });
 }
 
+// Sum of |x[i] - x[i - 2]|, each sample against the one a frame before it.
+template <class Sample>
+[[gnu::always_inline]] inline std::uint64_t frame_steps(std::uint32_t count, Sample sample)
+{
+    constexpr std::uint32_t block = 32768;
+    std::uint64_t steps = 0;
+    for (std::uint32_t from = 2; from < count;) {
+        const std::uint32_t to = count - from < block ? count : from + block;
+        std::uint32_t part = 0;
+        for (std::uint32_t i = from; i < to; ++i) {
+            const std::int32_t d = sample(i) - sample(i - 2);
+            part += static_cast<std::uint32_t>(d < 0 ? -d : d);
+        }
+        steps += part;
+        from = to;
+    }
+    return steps;
+}
+
+bool noise_like(std::uint32_t count, unsigned value, std::uint64_t steps)
+{
+    return value <= noise_ceiling && count > 2 && 10 * steps >= 3ull * value * (count - 2);
+}
+
+SAMPLE_LOOP_CLONES std::uint64_t frame_steps_of_bytes(const unsigned char* buffer, std::uint32_t count)
+{
+    return frame_steps(count, [buffer](std::uint32_t i) {
+        std::int16_t v;
+        std::memcpy(&v, buffer + 2 * static_cast<std::size_t>(i), 2);
+        return std::int32_t{v};
+    });
+}
+
 }  // namespace
 
 unsigned silence_value(const std::int16_t* samples, std::uint32_t count)
@@ -64,6 +97,13 @@ unsigned silence_value(const std::int16_t* samples, std::uint32_t count)
     if (count == 0)
         return 0;
     return deviation_of_samples(samples, count);
+}
+
+bool sounds_like_noise(const std::int16_t* samples, std::uint32_t count, unsigned value)
+{
+    if (value > noise_ceiling)
+        return false;
+    return noise_like(count, value, frame_steps(count, [samples](std::uint32_t i) { return std::int32_t{samples[i]}; }));
 }
 
 namespace {
@@ -91,8 +131,12 @@ unsigned classify(const unsigned char* buffer, std::uint32_t bytes, unsigned thr
     return value;
 }
 
-void keep_value(silence_detector& det, unsigned value, bool silent, bool at_eof)
+void keep_value(silence_detector& det, const unsigned char* buffer, std::uint32_t bytes, unsigned value,
+                bool silent, bool at_eof)
 {
+    const std::uint32_t count = bytes / 2;
+    // Asked of quiet chunks alone, so that the cost stays in the gaps.
+    det.kept.noisy.push_back(value <= noise_ceiling && noise_like(count, value, frame_steps_of_bytes(buffer, count)));
     if (det.zero_apart && value == 0 && !silent)
         value = 1;
     det.kept.values.push_back(static_cast<std::uint16_t>(value));
@@ -150,14 +194,14 @@ silence_step silence_cut_step(const unsigned char* samples, std::uint32_t bytes,
         // What the chunks show comes from the kept values once the input has ended.
         const unsigned value = classify(samples, bytes, threshold, true, step.silent);
         if (has_samples)
-            keep_value(det, value, step.silent, at_eof);
+            keep_value(det, samples, bytes, value, step.silent, at_eof);
         ++det.sector_no;
         return step;
     }
     if (det.keep) {
         step.value = classify(samples, bytes, threshold, true, step.silent);
         if (has_samples)
-            keep_value(det, step.value, step.silent, at_eof);
+            keep_value(det, samples, bytes, step.value, step.silent, at_eof);
         step.shown = threshold != 0 && has_samples;
     } else {
         step = silence_test(samples, bytes, threshold);
