@@ -5,6 +5,7 @@
 
 #include "base/cd.h"
 #include "base/error.h"
+#include "base/messages.h"
 #include "cli/option_table.h"
 #include "cli/settings_report.h"
 
@@ -452,20 +453,24 @@ const char manual_format[] =
     "\n"
     "              VAL auto finds the threshold from the input, in\n"
     "              every silence mode. The silence value of every\n"
-    "              sector is kept (2 bytes a sector, 720 KB for 80\n"
-    "              minutes). The noise floor is the lowest level where\n"
-    "              the input rests: where the values of a delay's\n"
-    "              worth of sectors stay within 9 dB of each other,\n"
-    "              halves alike, as the surface of a record does with\n"
-    "              its rumble and crackle between the songs; decaying\n"
-    "              notes, drum hits and fades do not rest, and a quiet\n"
-    "              passage or a held note that rests lies above the\n"
-    "              noise ceiling, a value of 160 (-46.2 dB). A louder\n"
-    "              level counts as a floor too where it rests as\n"
-    "              tightly as plain noise, as the gaps of an album\n"
-    "              from several sources may. The threshold goes above\n"
-    "              the loudest floor by the spread of its sectors plus\n"
-    "              3 dB, at least 4 dB and at most 7 dB above it, so\n"
+    "              sector is kept (2 bytes and a bit a sector, 760 KB\n"
+    "              for 80 minutes). The noise floor is the lowest\n"
+    "              level where the input rests under the noise\n"
+    "              ceiling, a value of 160 (-46.2 dB): where the\n"
+    "              values of a delay's worth of sectors stay within 9\n"
+    "              dB of each other, their halves alike, as the\n"
+    "              surface of a record does with its rumble and\n"
+    "              crackle between the songs. Decaying notes, drum\n"
+    "              hits and fades do not rest, and a quiet passage\n"
+    "              that does lies above the surface. A louder level\n"
+    "              counts as a floor too where it rests as tightly as\n"
+    "              plain noise and sounds like noise, its samples\n"
+    "              changing from one frame to the next as noise's do\n"
+    "              and unlike the notes of a quiet passage: the gaps\n"
+    "              of an album from several sources may hold noise of\n"
+    "              several levels. The threshold goes above the\n"
+    "              loudest floor by the spread of its sectors plus 3\n"
+    "              dB, at least 4 dB and at most 7 dB above it, so\n"
     "              music that stands 10 dB above the floor is sound; 1\n"
     "              when the input rests on digital silence alone or\n"
     "              nowhere. The message Silence threshold: auto -> N\n"
@@ -992,36 +997,36 @@ std::string manual_text()
 namespace {
 
 // After the texts: the compiler checks a format whose definition it has seen.
-void print_banner()
+void print_banner(messages& m)
 {
-    msg(banner_format, version_text, "GNU getopt()");
+    msg(m, banner_format, version_text, "GNU getopt()");
 }
 
 // A text that did not reach its reader is a write error, not status 1.
-[[noreturn]] void shown()
+[[noreturn]] void shown(messages& m)
 {
-    check_messages();
+    check_messages(m);
     error_exit(kind_info, nullptr, nullptr);
 }
 
 }  // namespace
 
-void show_usage()
+void show_usage(run_context& ctx)
 {
-    print_banner();
-    msg("%s", option_list().c_str());
-    print_settings();
-    shown();
+    print_banner(ctx.msgs);
+    msg(ctx.msgs, "%s", option_list().c_str());
+    print_settings(ctx);
+    shown(ctx.msgs);
 }
 
-void show_help()
+void show_help(messages& m)
 {
-    msg(manual_format, manual_rate, manual_sector_bytes, manual_sectors_per_second);
-    shown();
+    msg(m, manual_format, manual_rate, manual_sector_bytes, manual_sectors_per_second);
+    shown(m);
 }
 
-void show_version()
+void show_version(messages& m)
 {
-    print_banner();
-    shown();
+    print_banner(m);
+    shown(m);
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "silence/detect.h"
+
 // The method. The gaps of a record hold its surface: noise, rumble and
 // crackle that go on under everything, the music included, so the side is
 // never quieter than that for long. The floor is therefore looked for where
@@ -16,10 +18,10 @@
 //
 // The lowest level that windows rest on, digital silence aside, is the noise
 // floor. A louder level counts as a floor too where it rests as tightly as
-// plain noise does (2 dB): gaps of another noise level, as an album put
-// together from several sources has them. A surface with rumble and crackle
-// rests less tightly, so music a little above it (a slow fade, a quiet
-// stretch) is not taken for a second floor. The threshold goes above the
+// plain noise does (2 dB) and sounds like noise, its samples changing from
+// frame to frame as noise's do: gaps of another noise level, as an album put
+// together from several sources has them. The notes of a quiet passage
+// change slowly, however steady their level, so they are no second floor. The threshold goes above the
 // loudest floor by the spread of that floor's sectors (its rumble and
 // crackle, to the 95th percentile) plus 3 dB, at least 4 dB above its middle
 // and at most 7 dB, which leaves music that stands 10 dB above the floor
@@ -28,9 +30,6 @@
 
 namespace {
 
-// A floor lies below this value (white noise of an RMS near -44 dB). A level
-// above it that rests is music, however quiet.
-constexpr unsigned noise_ceiling = 160;
 // Digital silence and the noise of a converter before the needle drops: a
 // floor only where there is no other.
 constexpr unsigned digital_silence = 3;
@@ -58,7 +57,8 @@ constexpr double most_margin_db = 7;
 struct resting_window {
     std::size_t first = 0;
     unsigned middle = 0;  // the median value
-    bool tight = false;
+    /// As tight as plain noise, and three quarters of it sounds like noise.
+    bool plain_noise = false;
 };
 
 double ratio_db(double a, double b)
@@ -93,8 +93,10 @@ bool holds_level(const std::vector<std::uint16_t>& values, std::size_t first, st
 
 // The windows of `width` sectors that rest under the ceiling, in order. They
 // start every quarter width, and the last ends with the input.
-std::vector<resting_window> resting_windows(const std::vector<std::uint16_t>& values, std::size_t width)
+std::vector<resting_window> resting_windows(const kept_values& kept, std::size_t width)
 {
+    const std::vector<std::uint16_t>& values = kept.values;
+    const bool flagged = kept.noisy.size() == values.size();
     std::vector<resting_window> found;
     std::vector<std::uint16_t> w(width);
     std::vector<std::uint16_t> half(width - width / 2);
@@ -126,8 +128,12 @@ std::vector<resting_window> resting_windows(const std::vector<std::uint16_t>& va
         const unsigned low = w[k10];
         const unsigned high = w[k90];
         if (w[k50] <= noise_ceiling && within(low, high, resting_ratio, resting_steps) &&
-            holds_level(values, first, width, half))
-            found.push_back({first, w[k50], within(low, high, tight_ratio, tight_steps)});
+            holds_level(values, first, width, half)) {
+            std::size_t noisy = 0;
+            for (std::size_t s = first; flagged && s < first + width; ++s)
+                noisy += kept.noisy[s] ? 1 : 0;
+            found.push_back({first, w[k50], within(low, high, tight_ratio, tight_steps) && 4 * noisy >= 3 * width});
+        }
         if (first == last)
             break;
     }
@@ -170,13 +176,14 @@ unsigned upper_spread(const std::vector<std::uint16_t>& values, const std::vecto
 
 }  // namespace
 
-floor_estimate estimate_floor(const std::vector<std::uint16_t>& values, unsigned delay)
+floor_estimate estimate_floor(const kept_values& kept, unsigned delay)
 {
     floor_estimate e;
+    const std::vector<std::uint16_t>& values = kept.values;
     const std::size_t width = std::max<std::size_t>(delay, least_window);
     if (values.size() < width)
         return e;
-    const std::vector<resting_window> windows = resting_windows(values, width);
+    const std::vector<resting_window> windows = resting_windows(kept, width);
     if (windows.empty())
         return e;
     e.found = true;
@@ -196,7 +203,7 @@ floor_estimate estimate_floor(const std::vector<std::uint16_t>& values, unsigned
     for (const resting_window& r : noise_floor)
         loudest = std::max(loudest, r.middle);
     for (const resting_window& r : windows)
-        if (r.tight && r.middle > base * same_floor_ratio)
+        if (r.plain_noise && r.middle > base * same_floor_ratio)
             loudest = std::max(loudest, r.middle);
     if (loudest == 0)
         return e;  // digital zero alone: only zero is silent
@@ -211,7 +218,7 @@ floor_estimate estimate_floor(const std::vector<std::uint16_t>& values, unsigned
     return e;
 }
 
-unsigned choose_threshold(const std::vector<std::uint16_t>& values, unsigned delay)
+unsigned choose_threshold(const kept_values& kept, unsigned delay)
 {
-    return estimate_floor(values, delay).threshold;
+    return estimate_floor(kept, delay).threshold;
 }

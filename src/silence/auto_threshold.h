@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "silence/detector.h"
+
 /// What the silence values of a whole input show of the surface under its
 /// sound, for gaps of at least `delay` sectors.
 struct floor_estimate {
@@ -19,8 +21,9 @@ struct floor_estimate {
     unsigned threshold = 1;
 };
 
-/// The floor and the threshold of an input from its silence values.
-floor_estimate estimate_floor(const std::vector<std::uint16_t>& values, unsigned delay);
+/// The floor and the threshold of an input from its silence values and
+/// which of them sound like noise.
+floor_estimate estimate_floor(const kept_values& kept, unsigned delay);
 
 /// estimate_floor's threshold.
-unsigned choose_threshold(const std::vector<std::uint16_t>& values, unsigned delay);
+unsigned choose_threshold(const kept_values& kept, unsigned delay);

@@ -40,7 +40,7 @@ track_plan plan_tracks(const kept_values& input, const track_request& request)
 {
     floor_estimate floor;
     if (request.auto_threshold)
-        floor = estimate_floor(input.values, request.delay);
+        floor = estimate_floor(input, request.delay);
     kept_values lasting;
     if (request.minsound > 0)
         lasting = lasting_values(input);

@@ -145,7 +145,7 @@ TEST(PlanTracks, AutomaticThreshold)
     const kept_values kept = three_songs(20);
     const track_plan plan = plan_tracks(kept, r);
     EXPECT_TRUE(plan.threshold_auto);
-    EXPECT_EQ(plan.threshold, choose_threshold(kept.values, r.delay));
+    EXPECT_EQ(plan.threshold, choose_threshold(kept, r.delay));
     EXPECT_EQ(plan.cuts, (cut_list{0, 570, 1170, 1700}));
 }
 

@@ -236,7 +236,9 @@ kept_values album_values(const built_album& album)
     for (std::uint64_t first = 0; first < album.samples.size(); first += per_sector) {
         const std::uint64_t left = album.samples.size() - first;
         const auto count = static_cast<std::uint32_t>(left < per_sector ? left : per_sector);
-        kept.values.push_back(static_cast<std::uint16_t>(silence_value(album.samples.data() + first, count)));
+        const unsigned value = silence_value(album.samples.data() + first, count);
+        kept.values.push_back(static_cast<std::uint16_t>(value));
+        kept.noisy.push_back(sounds_like_noise(album.samples.data() + first, count, value));
         kept.short_last = count < per_sector;
     }
     return kept;

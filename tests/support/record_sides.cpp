@@ -364,6 +364,11 @@ const std::vector<side_layout>& test_sides()
         {"strong rumble under a floor at -59 dB", 24, -59, 8.0, 1.5, 1.2,
          {{k::quiet_passage, -15, 6}, {k::faded, -17, 5}, {k::drum_hits, -14, 5}, {k::plucked_notes, -16, 5}},
          {3, 2.5, 1.8}, 99, 4.5, 2},
+        // Quiet songs: the soft passage's held chords rest under the noise
+        // ceiling, some 15 dB above the surface.
+        {"a soft passage under the noise ceiling, a floor at -66 dB", 25, -66, 2.0, 2, 1.0,
+         {{k::held_chords, -30, 5}, {k::quiet_passage, -32, 7}, {k::plucked_notes, -24, 5}, {k::faded, -28, 5}},
+         {2, 3, 1.6}, 99, 3.5, 1},
     };
     return sides;
 }
