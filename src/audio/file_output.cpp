@@ -82,6 +82,23 @@ void open_file_output(file_output& out, const std::string& name, int input, bool
     out.base = 0;
 }
 
+int open_own_output(const std::string& name, int input, bool exclusive, messages& m)
+{
+    if (name.empty()) {
+        if (input >= 0 && is_input(input, stdout))
+            output_is_input("(stdout)");
+        return fileno(stdout);
+    }
+    msg(m, "Opening file(w):   %s\n", name.c_str());
+    if (input >= 0 && is_input(input, name))
+        output_is_input(name.c_str());
+    errno = 0;
+    const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (exclusive ? O_EXCL : O_TRUNC), 0666);
+    if (fd < 0)
+        error_exit(kind_stream, "opening file ", name.c_str());
+    return fd;
+}
+
 void write_file_output(file_output& out, const void* data, std::size_t count)
 {
     queue_output(out.stream, data, count);

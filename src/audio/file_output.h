@@ -23,6 +23,11 @@ struct file_output {
 /// `input` (-1: none), and under `exclusive` a file that exists.
 void open_file_output(file_output& out, const std::string& name, int input, bool exclusive, messages& m);
 
+/// A track file for a writer of its own, outside the block (a track encoded
+/// in a thread of its own): the checks and the message of open_file_output
+/// for `name`; standard output for an empty one. Returns the descriptor.
+int open_own_output(const std::string& name, int input, bool exclusive, messages& m);
+
 /// Queues bytes of the track; they count in `bytes`.
 void write_file_output(file_output& out, const void* data, std::size_t count);
 /// Queues bytes that `bytes` does not count (a header written again).

@@ -54,4 +54,13 @@ public:
     virtual void report_end(messages& m) = 0;
     /// Closes the input; a failure ends the run.
     virtual void close() = 0;
+    /// Before the first read: passes over up to `bytes` of CD audio without
+    /// decoding them, where the source can (a file that can seek to a sample
+    /// exactly); they count as read. Returns the bytes passed over, 0 where
+    /// none.
+    virtual long skip(long bytes)
+    {
+        (void)bytes;
+        return 0;
+    }
 };

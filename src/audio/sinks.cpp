@@ -1,16 +1,19 @@
 #include "audio/sinks.h"
 
+#include "audio/flac_sink.h"
 #include "audio/pcm_sink.h"
 
 sink_spec sink_of(const settings_record& s)
 {
-    return {s.outformat, s.out_little != 0, s.noclobber != 0};
+    return {s.outformat, s.out_little != 0, s.noclobber != 0, s.flaclevel, {}};
 }
 
-// Every format the options name is written by the pcm sinks; a format with
-// an encoder of its own gets its branch here.
+// The formats that hold the samples as they are go to the pcm sinks; FLAC
+// has its encoder.
 std::unique_ptr<track_sink> open_track_sink(const sink_spec& spec, const std::string& name, long known_bytes,
                                             int input, messages& m)
 {
+    if (spec.format == fmt_flac)
+        return open_flac_sink(spec, name, known_bytes, input, m);
     return open_pcm_sink(spec, name, known_bytes, input, m);
 }

@@ -145,7 +145,7 @@ long probe_pcm_input(const input_spec& in, messages& m)
     return size;
 }
 
-std::unique_ptr<input_source> open_pcm_input(const input_spec& in, messages& m)
+std::FILE* open_input_stream(const input_spec& in, messages& m)
 {
     reset_input_block();
     std::FILE* f = stdin;
@@ -157,10 +157,21 @@ std::unique_ptr<input_source> open_pcm_input(const input_spec& in, messages& m)
             error_exit(kind_stream, "opening file ", in.name.c_str());
         give_input_buffer(f);
     }
+    return f;
+}
+
+std::unique_ptr<input_source> open_pcm_input(const input_spec& in, messages& m)
+{
+    return pcm_source_of(open_input_stream(in, m), in, {}, m);
+}
+
+std::unique_ptr<input_source> pcm_source_of(std::FILE* f, const input_spec& in, std::string_view taken,
+                                            messages& m)
+{
     auto source = std::make_unique<stream_source>(f, in.named, in.little);
     if (in.format != fmt_wav)
         return source;
-    const wav_reading header = read_wav_header(f, in.noconvert, in.not_framed, m);
+    const wav_reading header = read_wav_header(f, in.noconvert, in.not_framed, m, taken);
     source->take_as_cd_audio(header.cd_audio);
     if (header.data_bytes >= 0)
         source->limit(header.data_bytes);

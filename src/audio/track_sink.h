@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "base/settings.h"
 
@@ -18,6 +19,9 @@ struct sink_spec {
     /// A file that exists already is not replaced: not even one that appeared
     /// since the run's checks.
     bool noclobber = false;
+    /// FLAC: the level of compression, and the tags (NAME=value) of the track.
+    int flac_level = 5;
+    std::vector<std::string> tags;
 };
 
 class track_sink {
@@ -37,4 +41,6 @@ public:
     virtual long bytes() const = 0;
     /// Bytes of the track's header.
     virtual long header_bytes() const = 0;
+    /// Bytes of CD audio the track holds (for a sheet of the tracks).
+    virtual long audio_bytes() const { return bytes() - header_bytes(); }
 };

@@ -182,12 +182,14 @@ header_status scan_chunks(std::FILE* in, long remaining, wav_input_info& info, l
 
 }  // namespace
 
-header_status scan_wav_header(std::FILE* in, long remaining, wav_input_info& info)
+header_status scan_wav_header(std::FILE* in, long remaining, wav_input_info& info, std::string_view taken)
 {
     info = wav_input_info{};
-    long consumed = 0;
     unsigned char head[canonical_wav_header_bytes];
-    header_status s = read_exact(in, head, 12, consumed);
+    const std::size_t before = std::min<std::size_t>(taken.size(), 12);
+    std::memcpy(head, taken.data(), before);
+    long consumed = static_cast<long>(before);
+    header_status s = read_exact(in, head + before, 12 - before, consumed);
     if (s != header_status::ok)
         return s;
     if (std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "WAVE", 4) == 0) {

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string_view>
 
 #include "base/cd.h"
 #include "convert/pcm_layout.h"
@@ -54,7 +55,9 @@ enum class header_status { ok, eof, read_error, no_ds64, short_ds64, big_ds64 };
 /// 64-bit forms RF64 and BW64, otherwise the canonical header's length. `remaining` is the number of bytes from the current
 /// position to the end, or -1 when unknown; it decides whether the data size
 /// can be trusted.
-header_status scan_wav_header(std::FILE* in, long remaining, wav_input_info& info);
+/// `taken` (at most 12 bytes) is what was read of the head already, from a
+/// pipe, by a test of the input's format.
+header_status scan_wav_header(std::FILE* in, long remaining, wav_input_info& info, std::string_view taken = {});
 
 /// The samples' layout as the fmt chunk gives it.
 pcm_layout layout_of(const wav_input_info& info);

@@ -19,11 +19,12 @@ namespace {
 
 }  // namespace
 
-wav_reading read_wav_header(std::FILE* in, bool noconvert, const std::string& not_framed, messages& m)
+wav_reading read_wav_header(std::FILE* in, bool noconvert, const std::string& not_framed, messages& m,
+                            std::string_view taken)
 {
     wav_input_info info;
     const long remaining = stream_remaining(in);
-    const header_status s = scan_wav_header(in, remaining, info);
+    const header_status s = scan_wav_header(in, remaining, info, taken);
     switch (s) {
     case header_status::ok:
         break;

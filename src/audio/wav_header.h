@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "audio/wav_format.h"
 
@@ -23,5 +24,7 @@ struct wav_reading {
 /// the run on a short or failed read, on samples that can neither be taken
 /// as CD audio nor converted to it, and, when `not_framed` is not empty, with
 /// it as a fault of what the file holds on a header that is no RIFF, RF64 or
-/// BW64. `noconvert` takes every file's data as CD audio.
-wav_reading read_wav_header(std::FILE* in, bool noconvert, const std::string& not_framed, messages& m);
+/// BW64. `noconvert` takes every file's data as CD audio. `taken` is what a
+/// test of the format read of the head already.
+wav_reading read_wav_header(std::FILE* in, bool noconvert, const std::string& not_framed, messages& m,
+                            std::string_view taken = {});

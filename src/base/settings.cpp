@@ -2,8 +2,8 @@
 
 const char* format_name(int code)
 {
-    static const char* const names[] = {"dflt", "raw", "cdr", "wav", "???"};
-    if (code < fmt_dflt || code > fmt_wav)
-        return names[4];
+    static const char* const names[] = {"dflt", "raw", "cdr", "wav", "flac", "???"};
+    if (code < fmt_dflt || code > fmt_flac)
+        return names[5];
     return names[code];
 }

@@ -11,6 +11,7 @@ enum format_code : int {
     fmt_raw = 1,
     fmt_cdr = 2,
     fmt_wav = 3,
+    fmt_flac = 4,  // written only: an input read as wav that is FLAC is decoded
 };
 
 /// Everything the command line chooses. Durations are byte counts, always
@@ -66,6 +67,10 @@ struct settings_record {
     int silencethresh_in_db = 0;           // given as a level: silencethresh_db
     double silencethresh_db = 0;
     const char* silenceplot = nullptr;
+    // FLAC tracks.
+    int flaclevel = 5;
+    std::vector<const char*> tags;  // --tag NAME=VALUE, in their order
+    long jobs = 0;                  // FLAC tracks encoded at once; 0: as many as the cores
 };
 
 /// Audio (or text) goes to named files: an output name or a --name template.
@@ -74,5 +79,5 @@ inline bool named_output(const settings_record& s)
     return s.outfile != nullptr || s.name != nullptr;
 }
 
-/// "dflt", "raw", "cdr", "wav", and "???" for anything else.
+/// "dflt", "raw", "cdr", "wav", "flac", and "???" for anything else.
 const char* format_name(int code);

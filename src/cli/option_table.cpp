@@ -54,6 +54,18 @@ void read_tracks(settings_record& s, const char* arg)
     s.tracks = value;
 }
 
+// A whole number in [low, high], blanks around it allowed, nothing else.
+long whole_number(const char* arg, long low, long high, const char* refusal)
+{
+    long value = 0;
+    int end = 0;
+    errno = 0;
+    if (std::sscanf(arg, "%li %n", &value, &end) != 1 || arg[end] != '\0' || value < low || value > high ||
+        errno == ERANGE)
+        error_exit(kind_usage, refusal, arg);
+    return value;
+}
+
 void input_format(settings_record& s, int format, int little)
 {
     s.informat_set = 1;
@@ -116,6 +128,18 @@ constexpr option_row rows[] = {
      [](settings_record& s, value_t) { output_format(s, fmt_wav, 1); }},
     {"toraw", "", 0, false, 4, "", "convert to raw",
      [](settings_record& s, value_t) { output_format(s, fmt_raw, 0); }},
+    {"toflac", "", 0, false, 44, "", "convert to FLAC",
+     [](settings_record& s, value_t) { output_format(s, fmt_flac, 1); }},
+    {"flaclevel", "", 0, true, 45, "N", "FLAC compression, 0 (fastest) to 8 (smallest), default 5",
+     [](settings_record& s, value_t v) {
+         s.flaclevel = static_cast<int>(whole_number(v, 0, 8, "--flaclevel takes 0 to 8, not "));
+     }},
+    {"tag", "", 0, true, 46, "NAME=VALUE", "add or replace a tag of the FLAC tracks (again for more)",
+     [](settings_record& s, value_t v) { s.tags.push_back(v); }},
+    {"jobs", "", 0, true, 47, "N", "encode up to N FLAC tracks at once, default: one per core",
+     [](settings_record& s, value_t v) {
+         s.jobs = whole_number(v, 1, 1024, "--jobs takes a number of jobs, 1 to 1024, not ");
+     }},
     {"iscale", "", 0, true, 17, "NUM", "scale to NUM percent; 100 changes nothing", read_iscale},
     {"fscale", "", 0, true, 18, "FLOAT", "multiply by FLOAT; 1.0 changes nothing", read_fscale},
     {"startsilence ss", "", 0, true, 20, "VAL", "add VAL of silence to the start of each output file",

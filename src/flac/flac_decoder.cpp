@@ -10,6 +10,8 @@
 #include <new>
 #include <vector>
 
+#include "base/interrupt.h"
+
 namespace {
 
 constexpr char flac_magic[] = "fLaC";
@@ -100,7 +102,7 @@ FLAC__StreamDecoderReadStatus read_callback(const FLAC__StreamDecoder*, FLAC__by
             *bytes = 0;
             return FLAC__STREAM_DECODER_READ_STATUS_END_OF_STREAM;
         }
-        if (errno != EINTR) {
+        if (errno != EINTR || interrupt_signal() != 0) {
             s.fail(flac_fault::read_error, s.decoded, errno);
             *bytes = 0;
             return FLAC__STREAM_DECODER_READ_STATUS_ABORT;
@@ -172,24 +174,28 @@ void put_sample(unsigned char* out, FLAC__int32 v, unsigned container)
 void put_frames(const state& s, const FLAC__int32* const channels[], unsigned frames, unsigned char* out)
 {
     const flac_sample_layout& l = s.layout;
+    const unsigned shift = l.container_bits - s.metadata.info.bits_per_sample;
+    // Shifted as unsigned: a left shift of a negative value is not defined.
+    const auto top = [shift](FLAC__int32 v) {
+        return static_cast<FLAC__int32>(static_cast<FLAC__uint32>(v) << shift);
+    };
     if (l.cd_audio) {
         const FLAC__int32* left = channels[0];
         const FLAC__int32* right = channels[1];
         for (unsigned i = 0; i < frames; ++i, out += 4) {
-            out[0] = static_cast<unsigned char>(left[i]);
-            out[1] = static_cast<unsigned char>(left[i] >> 8);
-            out[2] = static_cast<unsigned char>(right[i]);
-            out[3] = static_cast<unsigned char>(right[i] >> 8);
+            const FLAC__int32 a = top(left[i]);
+            const FLAC__int32 b = top(right[i]);
+            out[0] = static_cast<unsigned char>(a);
+            out[1] = static_cast<unsigned char>(a >> 8);
+            out[2] = static_cast<unsigned char>(b);
+            out[3] = static_cast<unsigned char>(b >> 8);
         }
         return;
     }
-    const unsigned shift = l.container_bits - s.metadata.info.bits_per_sample;
     const unsigned bytes = l.container_bits / 8;
-    // Shifted as unsigned: a left shift of a negative value is not defined.
     for (unsigned i = 0; i < frames; ++i)
         for (unsigned c = 0; c < l.channels; ++c, out += bytes)
-            put_sample(out, static_cast<FLAC__int32>(static_cast<FLAC__uint32>(channels[c][i]) << shift),
-                       l.container_bits);
+            put_sample(out, top(channels[c][i]), l.container_bits);
 }
 
 FLAC__StreamDecoderWriteStatus write_callback(const FLAC__StreamDecoder* decoder, const FLAC__Frame* frame,
@@ -426,7 +432,7 @@ bool flac_decoder::open(int fd, std::string_view prefix)
         const std::size_t want = magic_bytes - s.prefix.size();
         const ssize_t got = s.seekable ? ::pread(fd, more, want, s.base + static_cast<off_t>(s.prefix.size()))
                                        : ::read(fd, more, want);
-        if (got < 0 && errno == EINTR)
+        if (got < 0 && errno == EINTR && interrupt_signal() == 0)
             continue;
         if (got < 0) {
             s.fail(flac_fault::read_error, 0, errno);
@@ -473,7 +479,8 @@ bool flac_decoder::open(int fd, std::string_view prefix)
     s.layout.channels = i.channels;
     s.layout.sample_rate = i.sample_rate;
     s.layout.container_bits = container_for(i.bits_per_sample);
-    s.layout.cd_audio = i.channels == 2 && i.sample_rate == 44100 && i.bits_per_sample == 16;
+    // Fewer bits than 16, at the top of 16, are CD samples as they stand.
+    s.layout.cd_audio = i.channels == 2 && i.sample_rate == 44100 && s.layout.container_bits == 16;
     s.max_frame_bytes = largest_frame(i);
     FLAC__uint64 audio_at = 0;
     if (FLAC__stream_decoder_get_decode_position(s.decoder, &audio_at))

@@ -10,8 +10,8 @@
 
 /// How the decoder hands out its samples: interleaved, little endian, each
 /// in the narrowest of 8 (unsigned, as in wav), 16, 24 or 32 bits (signed)
-/// that holds it, shifted to the top. 16-bit stereo at 44100 Hz is CD audio
-/// as it stands.
+/// that holds it, shifted to the top. Stereo at 44100 Hz in 16 bits (9 to
+/// 16 of them) is CD audio as it stands.
 struct flac_sample_layout {
     unsigned channels = 0;
     unsigned sample_rate = 0;

@@ -12,6 +12,7 @@
 #include <new>
 #include <string_view>
 
+#include "base/interrupt.h"
 #include "flac/flac_metadata.h"
 
 namespace {
@@ -62,7 +63,7 @@ struct flac_encoder::state {
         std::size_t at = 0;
         while (at < out.size()) {
             const ssize_t put = ::write(fd, out.data() + at, out.size() - at);
-            if (put < 0 && errno == EINTR)
+            if (put < 0 && errno == EINTR && interrupt_signal() == 0)
                 continue;
             if (put <= 0) {
                 fail("writing FLAC data", put < 0 ? errno : EIO);
@@ -258,6 +259,16 @@ bool flac_encoder::finish()
     state& s = *s_;
     if (s.encoder == nullptr)
         return s.error.empty();
+    // Points of the seek table past the samples written (a stream that ended
+    // before the length given up front) can not be filled: placeholders.
+    for (const metadata_block& b : s.blocks)
+        if (b->type == FLAC__METADATA_TYPE_SEEKTABLE)
+            for (FLAC__uint32 k = 0; k < b->data.seek_table.num_points; ++k)
+                if (b->data.seek_table.points[k].sample_number >= s.samples) {
+                    b->data.seek_table.points[k].sample_number = FLAC__STREAM_METADATA_SEEKPOINT_PLACEHOLDER;
+                    b->data.seek_table.points[k].stream_offset = 0;
+                    b->data.seek_table.points[k].frame_samples = 0;
+                }
     const bool done = FLAC__stream_encoder_finish(s.encoder) != 0;
     if (!done)
         s.fail(encoder_state_text(s.encoder));

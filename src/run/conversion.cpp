@@ -140,11 +140,11 @@ void sector_loop_holding_back(conversion& c, long held)
 }
 
 // No byte of the samples changes between input and output, and nothing but
-// the output looks at them: the kernel may copy them. Whatever comes to read
+// the output looks at them (an encoder does): the kernel may copy them. Whatever comes to read
 // or change samples in the loop must be named here.
 bool samples_pass_unchanged(const settings_record& s)
 {
-    return s.iscale == 100 && s.fscale == 1.0f && (s.in_little != 0) == (s.out_little != 0) &&
+    return s.outformat != fmt_flac && s.iscale == 100 && s.fscale == 1.0f && (s.in_little != 0) == (s.out_little != 0) &&
            s.swapchannels == 0 && s.monostereo == 0 && s.fadein == 0 && s.fadeout == 0 && s.silencecuts == 0 &&
            s.silenceinfo == 0 && s.silencetracks == 0 && s.silencethresh_auto == 0 && s.silenceplot == nullptr &&
            s.tracks == 0;
@@ -168,6 +168,10 @@ void run(conversion& c)
     check_image_input(s, c.source->cd_audio_on_disk());
     if (c.source->cd_audio_on_disk() && samples_pass_unchanged(s))
         c.source->hand_to_kernel();
+    // What a cut run leaves out at the start is passed over where the source
+    // can do so exactly, rather than decoded.
+    if (c.tracks.first_cut > 0)
+        c.tracks.next_sector = c.source->skip(c.tracks.first_cut * sector_bytes) / sector_bytes;
     if (fadeout_needs_ring(ctx))
         sector_loop_holding_back(c, static_cast<long>(static_cast<unsigned long>(s.fadeout) / sector_bytes));
     else

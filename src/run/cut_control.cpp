@@ -85,10 +85,10 @@ void close_track(track_control& t)
         write_silence(t, s.endsilence);
     t.sink->finish();
     const long bytes = t.sink->bytes();
-    const long header = t.sink->header_bytes();
+    const long audio = t.sink->audio_bytes();
     t.sink.reset();
     t.bytes_total += bytes;
-    note_track_file(s, ctx.layout, t.index, t.name, bytes - header);
+    note_track_file(s, ctx.layout, t.index, t.name, audio);
     print_written(ctx.msgs, s.outformat, "Wrote bytes:       ", bytes,
                   !named_output(s) ? "(stdout)" : t.name.c_str());
     print_elapsed(ctx.msgs, "Execution time:    ", t.started, "-\n");

@@ -1,0 +1,102 @@
+#include "audio/flac_sink.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "audio/file_output.h"
+#include "base/cd.h"
+#include "base/error.h"
+#include "flac/flac_encoder.h"
+
+namespace {
+
+class flac_sink final : public track_sink {
+public:
+    explicit flac_sink(bool named) : named_(named) {}
+    ~flac_sink() override
+    {
+        if (fd_ >= 0)
+            abandon(false);
+    }
+    flac_sink(const flac_sink&) = delete;
+    flac_sink& operator=(const flac_sink&) = delete;
+
+    void open(const sink_spec& spec, const std::string& name, long known_bytes, int input, messages& m)
+    {
+        fd_ = open_own_output(name, input, spec.noclobber, m);
+        flac_encoding e;
+        e.level = spec.flac_level;
+        e.total_samples = known_bytes > 0 ? static_cast<std::uint64_t>(known_bytes / frame_bytes) : 0;
+        e.comments = spec.tags;
+        if (!encoder_.open(fd_, e))
+            failed();
+    }
+
+    void write(const void* data, std::size_t count) override
+    {
+        if (!encoder_.write(static_cast<const unsigned char*>(data), count))
+            failed();
+    }
+
+    void finish() override
+    {
+        const bool done = encoder_.finish();
+        const int fd = fd_;
+        fd_ = -1;
+        if (!done) {
+            close_quietly(fd);
+            failed();
+        }
+        errno = 0;
+        // Standard output too: nothing else is written to it once its track is done.
+        if ((named_ ? ::close(fd) : std::fclose(stdout)) != 0)
+            error_exit(kind_stream, "closing file", nullptr);
+    }
+
+    void abandon(bool interrupted) override
+    {
+        // An interrupted track is completed as far as it got: a shorter FLAC
+        // file that reads whole.
+        if (interrupted)
+            encoder_.finish();
+        else
+            encoder_.abandon();
+        close_quietly(fd_);
+        fd_ = -1;
+    }
+
+    long bytes() const override { return static_cast<long>(encoder_.stream_bytes()); }
+    long header_bytes() const override { return 0; }
+    long audio_bytes() const override { return static_cast<long>(encoder_.samples_written()) * frame_bytes; }
+
+private:
+    [[noreturn]] void failed()
+    {
+        errno = encoder_.system_error();
+        if (errno != 0)
+            error_exit(kind_stream, "writing ", nullptr);
+        error_exit(kind_internal, encoder_.error().c_str(), nullptr);
+    }
+
+    void close_quietly(int fd) const
+    {
+        if (fd >= 0 && named_)
+            ::close(fd);
+    }
+
+    bool named_;
+    int fd_ = -1;
+    flac_encoder encoder_;
+};
+
+}  // namespace
+
+std::unique_ptr<track_sink> open_flac_sink(const sink_spec& spec, const std::string& name, long known_bytes,
+                                           int input, messages& m)
+{
+    auto sink = std::make_unique<flac_sink>(!name.empty());
+    sink->open(spec, name, known_bytes, input, m);
+    return sink;
+}
