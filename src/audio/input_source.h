@@ -23,6 +23,9 @@ struct input_spec {
     /// For a WAVE image whose head could not be looked at before the run: the
     /// fault to end the run with when its header is no RIFF, RF64 or BW64.
     std::string not_framed;
+    /// For a FLAC image whose head could not be looked at before the run: the
+    /// fault to end the run with when it is no FLAC stream.
+    std::string not_flac;
 };
 
 class input_source {

@@ -9,6 +9,7 @@
 
 #include "audio/flac_source.h"
 #include "audio/stream_source.h"
+#include "base/error.h"
 #include "base/interrupt.h"
 
 namespace {
@@ -77,6 +78,8 @@ std::unique_ptr<input_source> open_input_source(const input_spec& in, messages& 
     if (regular(fd)) {
         if (flac_head(peek_head(fd)))
             return open_flac_input(f, in.named, {}, m);
+        if (!in.not_flac.empty())
+            content_error(in.not_flac.c_str(), nullptr);
         return pcm_source_of(f, in, {}, m);
     }
     // From a pipe the head is read; whoever reads the stream gets it too.
@@ -93,5 +96,7 @@ std::unique_ptr<input_source> open_input_source(const input_spec& in, messages& 
     const std::string taken(head, got);
     if (flac_head(taken))
         return open_flac_input(f, in.named, taken, m);
+    if (!in.not_flac.empty())
+        content_error(in.not_flac.c_str(), nullptr);
     return pcm_source_of(f, in, taken, m);
 }

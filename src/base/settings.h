@@ -71,6 +71,7 @@ struct settings_record {
     int flaclevel = 5;
     std::vector<const char*> tags;  // --tag NAME=VALUE, in their order
     long jobs = 0;                  // FLAC tracks encoded at once; 0: as many as the cores
+    const char* flac_only = nullptr;  // the last option given that only FLAC tracks take
 };
 
 /// Audio (or text) goes to named files: an output name or a --name template.

@@ -133,12 +133,17 @@ constexpr option_row rows[] = {
     {"flaclevel", "", 0, true, 45, "N", "FLAC compression, 0 (fastest) to 8 (smallest), default 5",
      [](settings_record& s, value_t v) {
          s.flaclevel = static_cast<int>(whole_number(v, 0, 8, "--flaclevel takes 0 to 8, not "));
+         s.flac_only = "--flaclevel";
      }},
     {"tag", "", 0, true, 46, "NAME=VALUE", "add or replace a tag of the FLAC tracks (again for more)",
-     [](settings_record& s, value_t v) { s.tags.push_back(v); }},
+     [](settings_record& s, value_t v) {
+         s.tags.push_back(v);
+         s.flac_only = "--tag";
+     }},
     {"jobs", "", 0, true, 47, "N", "encode up to N FLAC tracks at once, default: one per core",
      [](settings_record& s, value_t v) {
          s.jobs = whole_number(v, 1, 1024, "--jobs takes a number of jobs, 1 to 1024, not ");
+         s.flac_only = "--jobs";
      }},
     {"iscale", "", 0, true, 17, "NUM", "scale to NUM percent; 100 changes nothing", read_iscale},
     {"fscale", "", 0, true, 18, "FLOAT", "multiply by FLOAT; 1.0 changes nothing", read_fscale},

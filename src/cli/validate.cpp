@@ -9,6 +9,7 @@
 #include "base/error.h"
 #include "base/messages.h"
 #include "base/settings.h"
+#include "cli/flac_settings.h"
 #include "cli/help_text.h"
 #include "cli/silence_settings.h"
 #include "run/cue_plan.h"
@@ -123,5 +124,6 @@ void validate_settings(run_context& ctx)
         error_exit(kind_usage, "can't fade out over more than 10 s when input size can't be determined",
                    nullptr);
     check_silence_settings(s);
+    check_flac_settings(s);
     check_track_outputs(s, ctx.layout);
 }

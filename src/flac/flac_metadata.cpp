@@ -25,7 +25,7 @@ std::string flac_comment_fault(std::string_view name, std::string_view value)
     const std::string n(name);
     if (n.empty() || n.find('\0') != std::string::npos ||
         !FLAC__format_vorbiscomment_entry_name_is_legal(n.c_str()))
-        return "a tag name is printable ASCII without '=', not empty";
+        return "a tag name is one or more printable ASCII characters but '='";
     const std::string v(value);
     if (!FLAC__format_vorbiscomment_entry_value_is_legal(reinterpret_cast<const FLAC__byte*>(v.data()),
                                                          static_cast<unsigned>(v.size())))

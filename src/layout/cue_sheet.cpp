@@ -198,8 +198,10 @@ bool read_file_line(parser& p, std::string_view rest)
         f.type = cue_file_type::binary;
     else if (t == "MOTOROLA")
         f.type = cue_file_type::motorola;
+    else if (t == "FLAC")
+        f.type = cue_file_type::flac;
     else
-        return fail(p, "file type " + std::string(type) + " not read (WAVE, BINARY or MOTOROLA)");
+        return fail(p, "file type " + std::string(type) + " not read (WAVE, FLAC, BINARY or MOTOROLA)");
     p.sheet.file = std::move(f);
     p.have_file = true;
     return true;

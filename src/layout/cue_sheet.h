@@ -10,8 +10,8 @@
 #include "base/gap_mode.h"
 
 /// How the samples of a file named in a cue sheet are stored: wav, raw
-/// little-endian (BINARY) or raw big-endian (MOTOROLA).
-enum class cue_file_type { wave, binary, motorola };
+/// little-endian (BINARY), raw big-endian (MOTOROLA) or FLAC.
+enum class cue_file_type { wave, binary, motorola, flac };
 
 struct cue_file {
     std::string name;

@@ -51,6 +51,9 @@ const char* cue_type_name(cue_file_type type)
         return "BINARY";
     case cue_file_type::motorola:
         return "MOTOROLA";
+    case cue_file_type::flac:
+        // What players and rippers expect of a FLAC image.
+        return "WAVE";
     }
     return "WAVE";
 }

@@ -8,7 +8,7 @@
 #include "layout/cue_sheet.h"
 #include "layout/track_layout.h"
 
-/// The FILE type keyword: WAVE, BINARY or MOTOROLA.
+/// The FILE type keyword: WAVE (for FLAC too), BINARY or MOTOROLA.
 const char* cue_type_name(cue_file_type type);
 
 /// A sheet of the files, to be burnt disc-at-once with no gaps added: every

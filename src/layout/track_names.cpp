@@ -129,6 +129,7 @@ constexpr named_format named_formats[] = {
     {".wav", fmt_wav, "--towav"},
     {".cdr", fmt_cdr, "--tocdr"},
     {".raw", fmt_raw, "--toraw"},
+    {".flac", fmt_flac, "--toflac"},
 };
 
 bool ends_in(std::string_view name, std::string_view extension)

@@ -163,6 +163,7 @@ void run(conversion& c)
     const std::time_t start = std::time(nullptr);
     input_spec in = input_of(s);
     in.not_framed = unread_wave_fault(s, ctx.layout);
+    in.not_flac = unread_flac_fault(s, ctx.layout);
     c.source = open_input_source(in, ctx.msgs);
     c.tracks.input = c.source.get();
     check_image_input(s, c.source->cd_audio_on_disk());

@@ -14,6 +14,8 @@
 #include "base/cd.h"
 #include "base/error.h"
 #include "base/messages.h"
+#include "flac/flac_decoder.h"
+#include "flac/flac_sheet.h"
 #include "layout/sheet_text.h"
 
 namespace {
@@ -63,6 +65,75 @@ std::string read_sheet(const char* name)
     return text;
 }
 
+// A FLAC file given as the sheet carries it: in a CUESHEET tag as a ripper
+// wrote it, with its titles, or in a CUESHEET block with the file's tags.
+bool sheet_in_flac(const char* name)
+{
+    if (sheet_on_stdin(name))
+        return false;
+    struct stat st {};
+    if (stat(name, &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    const int fd = open(name, O_RDONLY | O_CLOEXEC);
+    char head[4];
+    const ssize_t got = fd < 0 ? -1 : pread(fd, head, sizeof head, 0);
+    if (fd >= 0)
+        close(fd);
+    return got == 4 && starts_as_flac(std::string_view(head, 4));
+}
+
+struct carried_sheet {
+    std::string text;
+    std::vector<std::string> tags;
+};
+
+carried_sheet sheet_of_flac(const char* name)
+{
+    errno = 0;
+    const int fd = open(name, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        error_exit(kind_stream, "reading cue sheet ", name);
+    flac_decoder d;
+    const bool opened = d.open(fd);
+    close(fd);
+    if (!opened) {
+        errno = d.error().system_error;
+        error_exit(kind_stream, ("reading cue sheet " + std::string(name) + ": " + flac_error_text(d.error())).c_str(),
+                   nullptr);
+    }
+    const flac_metadata& m = d.metadata();
+    carried_sheet c{{}, m.comments};
+    const char* slash = std::strrchr(name, '/');
+    const std::string file = slash != nullptr ? slash + 1 : name;
+    if (const std::optional<std::string> tag = flac_comment(m.comments, "CUESHEET"))
+        c.text = *tag;
+    else if (m.cue_sheet && m.cue_sheet->tracks.size() > 1)
+        c.text = flac_sheet_text(*m.cue_sheet, m.info.sample_rate, file, m.comments);
+    else
+        content_error("cue sheet ", (std::string(name) + ": the FLAC file carries none (no CUESHEET tag or block)").c_str());
+    return c;
+}
+
+// What the sheet does not say of the disc, the FLAC file's tags may.
+void take_disc_tags(cue_sheet& sheet, const std::vector<std::string>& tags)
+{
+    const auto tag = [&](std::initializer_list<const char*> names) {
+        for (const char* n : names)
+            if (const std::optional<std::string> v = flac_comment(tags, n); v && !v->empty())
+                return *v;
+        return std::string();
+    };
+    if (sheet.title.empty())
+        sheet.title = tag({"ALBUM"});
+    if (sheet.performer.empty())
+        sheet.performer = tag({"ALBUMARTIST", "ARTIST"});
+    for (const char* name : {"DATE", "GENRE"}) {
+        const std::string value = tag({name});
+        if (!value.empty() && remark_value(sheet.remarks, name).empty())
+            sheet.remarks.push_back({name, value, true});
+    }
+}
+
 // The sheet names its image relative to its own folder.
 std::string image_path(const char* sheet, const std::string& file)
 {
@@ -88,6 +159,11 @@ void take_format(settings_record& s, cue_file_type type)
     case cue_file_type::motorola:
         s.informat = fmt_raw;
         s.in_little = 0;
+        break;
+    case cue_file_type::flac:
+        // An input read as wav is decoded when it is FLAC.
+        s.informat = fmt_wav;
+        s.in_little = 1;
         break;
     }
 }
@@ -119,16 +195,19 @@ std::string input_head(const char* infile)
     return got < 0 ? "?" : std::string(head, static_cast<std::size_t>(got));
 }
 
-bool wave_image(const settings_record& s, const layout_state& l)
+bool image_of_type(const settings_record& s, const layout_state& l, cue_file_type type)
 {
-    return l.from_sheet && l.sheet.file.type == cue_file_type::wave && s.informat == fmt_wav;
+    return l.from_sheet && l.sheet.file.type == type && s.informat == fmt_wav;
 }
 
-std::string not_wav_fault(const settings_record& s, const layout_state& l)
+std::string image_fault(const settings_record& s, const layout_state& l, const char* what)
 {
     return "cue sheet " + std::string(shown_sheet(s.cuesheet)) + " line " + std::to_string(l.sheet.file.line) +
-           ": FILE " + (s.infile != nullptr ? s.infile : "(stdin)") + " is WAVE but not a wav file (RIFF, RF64 or BW64)";
+           ": FILE " + (s.infile != nullptr ? s.infile : "(stdin)") + what;
 }
+
+const char* const not_wav = " is WAVE but neither a wav file (RIFF, RF64 or BW64) nor FLAC";
+const char* const not_flac = " is FLAC but not a FLAC file";
 
 }  // namespace
 
@@ -149,7 +228,9 @@ void load_cue_sheet(settings_record& s, layout_state& l, messages& m)
     // An empty name would be the locale's character set: not what was asked.
     if (s.cuecharset != nullptr && (s.cuecharset[0] == '\0' || !charset_known(s.cuecharset)))
         error_exit(kind_usage, "--cuecharset: the C library knows no character set ", s.cuecharset);
-    const sheet_text text = decode_sheet(read_sheet(s.cuesheet), s.cuecharset);
+    const bool in_flac = sheet_in_flac(s.cuesheet);
+    const carried_sheet carried = in_flac ? sheet_of_flac(s.cuesheet) : carried_sheet{read_sheet(s.cuesheet), {}};
+    const sheet_text text = decode_sheet(carried.text, in_flac ? nullptr : s.cuecharset);
     if (!text.ok)
         sheet_fault(s.cuesheet, text.error.line, text.error.text);
     if (text.read_as_cp1252)
@@ -159,10 +240,13 @@ void load_cue_sheet(settings_record& s, layout_state& l, messages& m)
         sheet_fault(s.cuesheet, parsed.error.line, parsed.error.text);
     l.from_sheet = true;
     l.sheet = std::move(parsed.sheet);
+    if (in_flac)
+        take_disc_tags(l.sheet, carried.tags);
     if (!s.informat_set)
         take_format(s, l.sheet.file.type);
     if (s.infile == nullptr && !s.stdin_named) {
-        l.image = image_path(s.cuesheet, l.sheet.file.name);
+        // A sheet a FLAC file carries is of that file, whatever its FILE says.
+        l.image = in_flac ? std::string(s.cuesheet) : image_path(s.cuesheet, l.sheet.file.name);
         s.infile = l.image.c_str();
     }
 
@@ -178,23 +262,38 @@ void check_cue_input(const settings_record& s, layout_state& l, long insize)
 {
     if (!l.from_sheet)
         return;
+    // The format first: an image of another format than its type says has
+    // no size to check the sheet against. Rippers' sheets often say WAVE
+    // for a FLAC file.
+    const bool wave = image_of_type(s, l, cue_file_type::wave);
+    const bool flac = image_of_type(s, l, cue_file_type::flac);
+    if (wave || flac) {
+        const std::string head = input_head(s.infile);
+        l.image_head_unread = head == "?";
+        const bool is_flac = head == "fLaC";
+        const bool is_wav = head == "RIFF" || head == "RF64" || head == "BW64";
+        if (!l.image_head_unread && wave && !is_wav && !is_flac)
+            content_error(image_fault(s, l, not_wav).c_str(), nullptr);
+        if (!l.image_head_unread && flac && !is_flac)
+            content_error(image_fault(s, l, not_flac).c_str(), nullptr);
+    }
     if (insize >= 0) {
         const long sectors = (insize + sector_bytes - 1) / sector_bytes;
         if (const std::optional<cue_error> e = check_cue_length(l.sheet, sectors))
             sheet_fault(s.cuesheet, e->line, e->text);
     }
-    if (!wave_image(s, l))
-        return;
-    // Rippers' sheets often say WAVE for a FLAC or other file.
-    const std::string head = input_head(s.infile);
-    l.image_head_unread = head == "?";
-    if (!l.image_head_unread && head != "RIFF" && head != "RF64" && head != "BW64")
-        content_error(not_wav_fault(s, l).c_str(), nullptr);
 }
 
 std::string unread_wave_fault(const settings_record& s, const layout_state& l)
 {
-    return wave_image(s, l) && l.image_head_unread ? not_wav_fault(s, l) : std::string();
+    return image_of_type(s, l, cue_file_type::wave) && l.image_head_unread ? image_fault(s, l, not_wav)
+                                                                             : std::string();
+}
+
+std::string unread_flac_fault(const settings_record& s, const layout_state& l)
+{
+    return image_of_type(s, l, cue_file_type::flac) && l.image_head_unread ? image_fault(s, l, not_flac)
+                                                                             : std::string();
 }
 
 void check_tracks_reached(const settings_record& s, const layout_state& l, long cd_bytes)

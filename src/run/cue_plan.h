@@ -16,13 +16,18 @@
 void load_cue_sheet(settings_record& s, layout_state& l, messages& m);
 
 /// Checks the sheet against the input once its size is known (`insize`
-/// bytes, -1 unknown): no index at or past the end, and a WAVE file that is
-/// a wav file, where its head can be read without consuming it.
+/// bytes, -1 unknown): first a WAVE file that is a wav or FLAC file and a
+/// FLAC file that is one, where its head can be read without consuming it,
+/// then no index at or past the end.
 void check_cue_input(const settings_record& s, layout_state& l, long insize);
 
 /// For a WAVE image from a pipe or FIFO: the fault to report when the header
-/// the run reads is no RIFF, RF64 or BW64; else empty.
+/// the run reads is no RIFF, RF64 or BW64 (nor FLAC); else empty.
 std::string unread_wave_fault(const settings_record& s, const layout_state& l);
+
+/// For a FLAC image from a pipe or FIFO: the fault to report when the stream
+/// the run reads is no FLAC; else empty.
+std::string unread_flac_fault(const settings_record& s, const layout_state& l);
 
 /// After the last track: the tracks of the sheet that start at or after the
 /// end of the input (`cd_bytes` of CD audio, known only now from a pipe) end

@@ -64,6 +64,8 @@ void open_track(track_control& t, int n)
     t.started = std::time(nullptr);
     t.name = named_output(s) ? output_track_file(s, t.ctx.layout, n) : std::string();
     const int input = t.input != nullptr ? t.input->descriptor() : -1;
+    if (s.outformat == fmt_flac)
+        t.spec.tags = output_track_tags(s, t.ctx.layout, n);
     t.sink = open_track_sink(t.spec, t.name, known_track_bytes(t, n), input, t.ctx.msgs);
     if (writes_audio(t))
         write_silence(t, s.startsilence);

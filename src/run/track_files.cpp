@@ -19,6 +19,7 @@
 #include "layout/sheet_names.h"
 #include "layout/toc_writer.h"
 #include "layout/track_names.h"
+#include "layout/track_tags.h"
 #include "silence/track_plan.h"
 
 namespace {
@@ -43,7 +44,8 @@ std::string track_performer(const layout_state& l, const cue_track* t)
 
 cue_file_type output_file_type(const settings_record& s)
 {
-    if (s.outformat == fmt_wav)
+    // Players and rippers expect WAVE for FLAC files too.
+    if (s.outformat == fmt_wav || s.outformat == fmt_flac)
         return cue_file_type::wave;
     if (s.outformat == fmt_raw && s.out_little)
         return cue_file_type::binary;
@@ -189,6 +191,21 @@ bool writes_track_files(const settings_record& s)
     return named_output(s) && s.silencecuts == 0;
 }
 
+std::vector<std::string> output_track_tags(const settings_record& s, const layout_state& l, int index)
+{
+    track_place place;
+    if (l.from_sheet) {
+        place.number = output_track_number(l, index);
+        place.track = sheet_track(l, place.number);
+        place.total = static_cast<int>(l.sheet.tracks.size());
+    } else if (s.ncuts != 0) {
+        place.number = index;
+        place.total = s.ncuts - 1;
+    }
+    const std::vector<std::string> run_tags(s.tags.begin(), s.tags.end());
+    return track_tags(l.from_sheet ? &l.sheet : nullptr, place, run_tags);
+}
+
 int planned_tracks(const settings_record& s)
 {
     if (!named_output(s))
@@ -256,6 +273,9 @@ void check_track_outputs(const settings_record& s, const layout_state& l)
     if (writes_track_files(s) && (s.writecue != nullptr || s.writetoc != nullptr)) {
         if (s.writetoc != nullptr && output_file_type(s) == cue_file_type::binary)
             error_exit(kind_usage, "--writetoc: cdrdao reads raw tracks as big endian only (leave out -o)",
+                       nullptr);
+        if (s.writetoc != nullptr && s.outformat == fmt_flac)
+            error_exit(kind_usage, "--writetoc: cdrdao reads no FLAC tracks (write wav or cdr tracks for it)",
                        nullptr);
         // The names and texts are known now: a sheet that cannot be written
         // is refused before any audio is.

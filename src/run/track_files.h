@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "base/messages.h"
 #include "base/settings.h"
@@ -18,6 +19,11 @@ int output_track_number(const layout_state& l, int index);
 /// The file of output track `index`: by the --name template, else the output
 /// name and ".NN"; empty for standard output.
 std::string output_track_file(const settings_record& s, const layout_state& l, int index);
+
+/// The tags of output track `index` from the sheet and the run's --tag: its
+/// TRACK number (0 for the audio before the first) of the sheet's tracks,
+/// or, cutting without a sheet, its place among the run's tracks.
+std::vector<std::string> output_track_tags(const settings_record& s, const layout_state& l, int index);
 
 /// The run writes audio tracks to named files (not standard output, not the
 /// text of a silence mode).

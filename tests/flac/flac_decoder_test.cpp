@@ -160,6 +160,7 @@ TEST(FlacDecoder, HandsOutTheSamplesOfEveryLayout)
         {"32-bit stereo 48000 Hz", tone(32, 2, 48000, 5000), 32, false},
         {"12 bits in 16, 48000 Hz", tone(16, 2, 48000, 5000, true), 12, false},
         {"20 bits in 24, 44100 Hz", tone(24, 2, 44100, 5000, true), 20, false},
+        {"12 bits in 16, 44100 Hz: CD samples", tone(16, 2, 44100, 5000, true), 12, true},
     };
     scratch_dir dir;
     for (const layout_case& c : cases) {

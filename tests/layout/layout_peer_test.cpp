@@ -84,6 +84,9 @@ std::string file_bytes(const std::vector<int>& samples, cue_file_type type)
         return samples_le(samples);
     case cue_file_type::motorola:
         return samples_be(samples);
+    case cue_file_type::flac:
+        // Made by the flac command in the FLAC tests; not one of these.
+        break;
     }
     return {};
 }

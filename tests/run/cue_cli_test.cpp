@@ -354,16 +354,16 @@ TEST(CueSheetCli, FifoAndProcessSubstitutionImagesGiveTheFilesTracks)
         EXPECT_TRUE(same_bytes(read_file(dir.file(base + ".02")), wav_file(slice(le, 150, 400))));
     }
 
-    // A FLAC file behind a FIFO is refused as the run reads its head, before any track.
-    const std::string flac = "fLaC" + std::string(5000, '\1');
-    write_file(dir.file("album.flac"), flac);
+    // An MP3 file behind a FIFO is refused as the run reads its head, before any track.
+    const std::string mp3 = "ID3\4" + std::string(5000, '\1');
+    write_file(dir.file("album.mp3"), mp3);
     const cli_result r = run_cli({"-w", "f"}, {.cwd = dir.path(),
                                                .prefix = {bash, "-c",
-                                                          "cat album.flac > fifo.wav & exec \"$0\" \"$@\" "
+                                                          "cat album.mp3 > fifo.wav & exec \"$0\" \"$@\" "
                                                           "--cuesheet fifo.cue --quiet"}});
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(own_error_lines(r.err),
-              "tracksaw: error: cue sheet fifo.cue line 1: FILE fifo.wav is WAVE but not a wav file (RIFF, RF64 or BW64)\n");
+    EXPECT_EQ(own_error_lines(r.err), "tracksaw: error: cue sheet fifo.cue line 1: FILE fifo.wav is WAVE but neither a "
+                                      "wav file (RIFF, RF64 or BW64) nor FLAC\n");
     EXPECT_FALSE(file_exists(dir.file("f.01")));
 }
 
@@ -413,14 +413,17 @@ TEST(CueSheetCli, RefusalsComeBeforeAnyOutput)
         {"second FILE", good + lines({"FILE \"other.wav\" WAVE", "TRACK 02 AUDIO", "INDEX 01 00:01:00"}), base, 2,
          "tracksaw: error: cue sheet x.cue line 4: more than one FILE (only one image is read)", false},
         {"AIFF", lines({"FILE \"image.aiff\" AIFF", "TRACK 01 AUDIO", "INDEX 01 00:00:00"}), base, 2,
-         "tracksaw: error: cue sheet x.cue line 1: file type AIFF not read (WAVE, BINARY or MOTOROLA)", false},
+         "tracksaw: error: cue sheet x.cue line 1: file type AIFF not read (WAVE, FLAC, BINARY or MOTOROLA)", false},
         {"MP3", lines({"FILE \"image.mp3\" MP3", "TRACK 01 AUDIO", "INDEX 01 00:00:00"}), base, 2,
-         "tracksaw: error: cue sheet x.cue line 1: file type MP3 not read (WAVE, BINARY or MOTOROLA)", false},
+         "tracksaw: error: cue sheet x.cue line 1: file type MP3 not read (WAVE, FLAC, BINARY or MOTOROLA)", false},
         {"index past the end of the image",
          lines({"FILE \"image.wav\" WAVE", "TRACK 01 AUDIO", "INDEX 01 00:00:00", "TRACK 02 AUDIO", "INDEX 01 00:02:50"}),
          base, 2, "tracksaw: error: cue sheet x.cue line 5: index 01 at 00:02:50 not before the end of the input (00:02:50)", false},
-        {"WAVE that is not a wav file", lines({"FILE \"image.flac\" WAVE", "TRACK 01 AUDIO", "INDEX 01 00:00:00"}), base, 2,
-         "tracksaw: error: cue sheet x.cue line 1: FILE image.flac is WAVE but not a wav file (RIFF, RF64 or BW64)", false},
+        {"WAVE that is not a wav file", lines({"FILE \"image.mp3\" WAVE", "TRACK 01 AUDIO", "INDEX 01 00:00:00"}), base, 2,
+         "tracksaw: error: cue sheet x.cue line 1: FILE image.mp3 is WAVE but neither a wav file (RIFF, RF64 or BW64) "
+         "nor FLAC", false},
+        {"FLAC that is not a FLAC file", lines({"FILE \"image.wav\" FLAC", "TRACK 01 AUDIO", "INDEX 01 00:00:00"}), base,
+         2, "tracksaw: error: cue sheet x.cue line 1: FILE image.wav is FLAC but not a FLAC file", false},
         // The system would open the name cut at the NUL: image.wav.
         {"a NUL in the FILE name",
          lines({"REM", "FILE \"image.wav" + std::string(1, '\0') + "x\" WAVE", "TRACK 01 AUDIO", "INDEX 01 00:00:00"}),
@@ -433,7 +436,7 @@ TEST(CueSheetCli, RefusalsComeBeforeAnyOutput)
         SCOPED_TRACE(row.name);
         const scratch_dir dir;
         write_file(dir.file("image.wav"), wav_file(sectors_le(200)));
-        write_file(dir.file("image.flac"), "fLaC" + std::string(5000, '\1'));
+        write_file(dir.file("image.mp3"), "ID3\4" + std::string(5000, '\1'));
         if (!row.sheet.empty())
             write_file(dir.file("x.cue"), row.sheet);
         const std::vector<std::string> before = folder_files(dir.path());
