@@ -161,6 +161,8 @@ void run(conversion& c)
         c.tracks.last_cut = cut_number(ctx, s.ncuts - 1);
     }
     const std::time_t start = std::time(nullptr);
+    if (s.outformat == fmt_flac && named_output(s))
+        c.tracks.jobs = std::make_unique<track_jobs>(ctx.msgs, job_count(s.jobs));
     input_spec in = input_of(s);
     in.not_framed = unread_wave_fault(s, ctx.layout);
     in.not_flac = unread_flac_fault(s, ctx.layout);
@@ -183,6 +185,7 @@ void run(conversion& c)
     c.source->report_end(ctx.msgs);
     c.source->close();
     close_track(c.tracks);
+    finish_tracks(c.tracks);
     check_tracks_reached(s, ctx.layout, c.source->bytes_read());
     write_track_sheets(s, ctx.layout, ctx.msgs);
     print_written(ctx.msgs, s.outformat, "Wrote bytes total: ", c.tracks.bytes_total, nullptr);

@@ -66,7 +66,12 @@ void open_track(track_control& t, int n)
     const int input = t.input != nullptr ? t.input->descriptor() : -1;
     if (s.outformat == fmt_flac)
         t.spec.tags = output_track_tags(s, t.ctx.layout, n);
-    t.sink = open_track_sink(t.spec, t.name, known_track_bytes(t, n), input, t.ctx.msgs);
+    if (t.jobs != nullptr) {
+        t.jobs->report_done();
+        t.sink = t.jobs->open(t.spec, t.name, t.name, known_track_bytes(t, n), input);
+    } else {
+        t.sink = open_track_sink(t.spec, t.name, known_track_bytes(t, n), input, t.ctx.msgs);
+    }
     if (writes_audio(t))
         write_silence(t, s.startsilence);
 }
@@ -89,20 +94,35 @@ void close_track(track_control& t)
     const long bytes = t.sink->bytes();
     const long audio = t.sink->audio_bytes();
     t.sink.reset();
-    t.bytes_total += bytes;
     note_track_file(s, ctx.layout, t.index, t.name, audio);
+    // A job encodes the track on and says what it wrote when it is done.
+    if (t.jobs != nullptr) {
+        t.jobs->report_done();
+        return;
+    }
+    t.bytes_total += bytes;
     print_written(ctx.msgs, s.outformat, "Wrote bytes:       ", bytes,
                   !named_output(s) ? "(stdout)" : t.name.c_str());
     print_elapsed(ctx.msgs, "Execution time:    ", t.started, "-\n");
     check_messages(ctx.msgs);
 }
 
+void finish_tracks(track_control& t)
+{
+    if (t.jobs != nullptr) {
+        t.bytes_total += t.jobs->finish_all();
+        check_messages(t.ctx.msgs);
+    }
+}
+
 void abandon_track(track_control& t, bool interrupted)
 {
-    if (t.sink == nullptr)
-        return;
-    t.sink->abandon(interrupted);
-    t.sink.reset();
+    if (t.sink != nullptr) {
+        t.sink->abandon(interrupted);
+        t.sink.reset();
+    }
+    if (t.jobs != nullptr)
+        t.jobs->abandon(interrupted);
 }
 
 const char* track_being_written(const track_control& t)

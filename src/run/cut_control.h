@@ -13,6 +13,7 @@
 #include "base/cd.h"
 #include "process/process_info.h"
 #include "run/run_context.h"
+#include "run/track_jobs.h"
 
 /// The tracks of a run as the sector loop writes them.
 struct track_control {
@@ -23,6 +24,8 @@ struct track_control {
     /// The input, which no track may be written over; null before it opens.
     const input_source* input = nullptr;
     std::unique_ptr<track_sink> sink;  // the track open, or none
+    /// FLAC track files: encoded by jobs of their own.
+    std::unique_ptr<track_jobs> jobs;
     std::string name;                  // its file, empty for standard output
     std::time_t started = -1;
     int index = 1;          // the current track's number
@@ -43,6 +46,9 @@ void open_track(track_control& t, int n);
 void write_track(track_control& t, const void* data, std::size_t count);
 /// Finishes and closes the open track, if any, and prints its statistics.
 void close_track(track_control& t);
+/// After the last track: waits for the tracks still being encoded, with
+/// their statistics.
+void finish_tracks(track_control& t);
 /// On the way out of a failure: the open track is left as it stands, an
 /// interrupted wav track with the sizes of what it holds.
 void abandon_track(track_control& t, bool interrupted);
