@@ -154,7 +154,7 @@ void check_alone(const decoding& r)
         fail("layout %u channels, %u bits, %u Hz", l.channels, c, l.sample_rate);
     if (r.bits < 4 || r.bits > 32 || c < r.bits || c - r.bits >= 8)
         fail("%u bits in %u", r.bits, c);
-    if (l.cd_audio != (l.channels == 2 && l.sample_rate == 44100 && r.bits == 16))
+    if (l.cd_audio != (l.channels == 2 && l.sample_rate == 44100 && c == 16))
         fail("CD audio said wrongly");
     // The sheet's text has a line for each command, whatever the block held.
     std::size_t track_lines = 0;

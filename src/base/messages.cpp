@@ -18,6 +18,8 @@ void msg(messages& m, const char* format, ...)
 {
     if (m.stream == nullptr)
         return;
+    if (m.line_shown > 0 && !m.holding)
+        erase_line(m);
     std::va_list args;
     va_start(args, format);
     if (m.holding) {
@@ -64,6 +66,29 @@ void check_messages(messages& m)
         errno = m.failure;
         error_exit(kind_stream, "writing messages", nullptr);
     }
+}
+
+void show_line(messages& m, const std::string& text)
+{
+    if (m.stream == nullptr || m.holding)
+        return;
+    // Blanks over what a longer line before left, then back to the start.
+    const std::size_t blanks = m.line_shown > text.size() ? m.line_shown - text.size() : 0;
+    if (std::fprintf(m.stream, "\r%s%*s\r", text.c_str(), static_cast<int>(blanks), "") < 0 && m.failure == 0)
+        m.failure = errno != 0 ? errno : EIO;
+    m.line_shown = text.size();
+    std::fflush(m.stream);
+}
+
+void erase_line(messages& m)
+{
+    if (m.stream == nullptr || m.line_shown == 0)
+        return;
+    const int width = static_cast<int>(m.line_shown);
+    m.line_shown = 0;
+    if (std::fprintf(m.stream, "\r%*s\r", width, "") < 0 && m.failure == 0)
+        m.failure = errno != 0 ? errno : EIO;
+    std::fflush(m.stream);
 }
 
 void redirect_messages(messages& m, std::FILE* stream)

@@ -15,6 +15,9 @@ struct messages {
     /// Messages wait in `held` until release_messages writes them in order.
     bool holding = false;
     std::string held;
+    /// The width of a line shown in place on a terminal (the run's progress),
+    /// which the next message erases first; 0 for none.
+    std::size_t line_shown = 0;
 };
 
 /// One formatted message line (or part of one).
@@ -31,6 +34,12 @@ void check_messages(messages& m);
 
 /// Points the messages at `stream`, closing the null device they went to.
 void redirect_messages(messages& m, std::FILE* stream);
+
+/// Shows `text` as the line in place (without a line end), over the one
+/// shown before; a terminal shows it at once.
+void show_line(messages& m, const std::string& text);
+/// Erases the line in place, if one is shown.
+void erase_line(messages& m);
 
 /// Closes the null device the messages went to, if they did; ignores errors.
 void close_messages(messages& m);

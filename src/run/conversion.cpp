@@ -13,6 +13,7 @@
 #include "process/process.h"
 #include "run/cue_plan.h"
 #include "run/cut_control.h"
+#include "run/progress.h"
 #include "run/silence_analysis.h"
 #include "run/statistics.h"
 #include "run/track_files.h"
@@ -33,6 +34,7 @@ struct conversion {
     silence_detector detector;
     silence_report report;
     std::string text;  // what a silence mode writes for the chunk
+    progress_line progress;
 };
 
 // A chunk as read: where it lies, its length cut to whole frames, the bytes
@@ -98,6 +100,7 @@ void sector_loop(conversion& c)
     for (;;) {
         const chunk_info chunk = read_chunk(c);
         pass_chunk(c, chunk);
+        tick_progress(c.progress, c.ctx.msgs, c.source->bytes_read());
         if (last_chunk(chunk, chunk.n + static_cast<std::size_t>(chunk.dropped)))
             break;
     }
@@ -121,6 +124,7 @@ void sector_loop_holding_back(conversion& c, long held)
     for (;;) {
         const std::size_t slot = (first + count) % slots;
         info[slot] = read_chunk(c);
+        tick_progress(c.progress, c.ctx.msgs, c.source->bytes_read());
         if (info[slot].n != 0)
             std::memcpy(&ring[slot * sector_bytes], info[slot].data, info[slot].n);
         info[slot].data = &ring[slot * sector_bytes];
@@ -175,6 +179,7 @@ void run(conversion& c)
     // can do so exactly, rather than decoded.
     if (c.tracks.first_cut > 0)
         c.tracks.next_sector = c.source->skip(c.tracks.first_cut * sector_bytes) / sector_bytes;
+    start_progress(c.progress, ctx.msgs, ctx.insize);
     if (fadeout_needs_ring(ctx))
         sector_loop_holding_back(c, static_cast<long>(static_cast<unsigned long>(s.fadeout) / sector_bytes));
     else
@@ -202,6 +207,7 @@ void run_conversion(run_context& ctx)
     try {
         run(c);
     } catch (fatal_exit& e) {
+        erase_line(ctx.msgs);
         // The error line goes out before what the open track holds back does.
         if (!e.written) {
             if (e.signal != 0)
@@ -212,6 +218,7 @@ void run_conversion(run_context& ctx)
         abandon_track(c.tracks, e.signal != 0);
         throw;
     } catch (const std::bad_alloc&) {
+        erase_line(ctx.msgs);
         write_memory_error(ctx.errors);
         abandon_track(c.tracks, false);
         throw fatal_exit{kind_memory, {}, 0, true};

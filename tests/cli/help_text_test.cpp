@@ -35,6 +35,10 @@ const char* const expected_option_list =
     " --tocdr           convert to cdr (the default)\n"
     " --towav           convert to wav\n"
     " --toraw           convert to raw\n"
+    " --toflac          convert to FLAC\n"
+    " --flaclevel N     FLAC compression, 0 (fastest) to 8 (smallest), default 5\n"
+    " --tag NAME=VALUE  add or replace a tag of the FLAC tracks (again for more)\n"
+    " --jobs N          encode up to N FLAC tracks at once, default: one per core\n"
     " --iscale NUM      scale to NUM percent; 100 changes nothing\n"
     " --fscale FLOAT    multiply by FLOAT; 1.0 changes nothing\n"
     " --startsilence, --ss VAL  add VAL of silence to the start of each output file\n"
@@ -125,7 +129,8 @@ TEST(HelpOptionList, FollowsTheLayout)
     const std::vector<std::string> expected_left = {
         "-h, -u, --usage", "--help", "-V, --version", "-i, --inlittle", "-I, --inbig",
         "-o, --outlittle", "-O, --outbig", "--monostereo", "--inwav", "--incdr", "--inraw",
-        "--tocdr", "--towav", "--toraw", "--iscale NUM", "--fscale FLOAT",
+        "--tocdr", "--towav", "--toraw", "--toflac", "--flaclevel N", "--tag NAME=VALUE", "--jobs N",
+        "--iscale NUM", "--fscale FLOAT",
         "--startsilence, --ss VAL", "--endsilence, --es VAL", "--swapchannels",
         "--noswapchannels", "--fadein LEN", "--fadeout LEN", "-r, --infile NAME",
         "-w, --outfile NAME", "--cut VAL ...", "--silencecuts", "--silencethresh",
