@@ -214,7 +214,7 @@ TEST(HelpManual, FollowsTheOutline)
         "Data formats", "Channel swapping", "Scaling / Volume change", "Mono / stereo",
         "Output file naming", "Input data splitting", "Cutting out silent intervals",
         "Information about silences and actual sound parts", "Messages", "Writing wav format",
-        "CDR Format", "BUGS / LIMITATIONS", "EXIT STATUS", "EXAMPLES"};
+        "Writing FLAC", "CDR Format", "BUGS / LIMITATIONS", "EXIT STATUS", "EXAMPLES"};
     EXPECT_EQ(section_headings(manual), expected);
 
     const std::vector<std::string> lines = split_lines(manual);
