@@ -9,6 +9,10 @@
 #include <map>
 #include <utility>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include "flac/flac_decoder.h"
 #include "sandbox.h"
 
 namespace fuzz {
@@ -25,6 +29,31 @@ std::uint32_t le32(const std::string& s, std::size_t at)
 std::uint64_t le64(const std::string& s, std::size_t at)
 {
     return static_cast<std::uint64_t>(le32(s, at)) | static_cast<std::uint64_t>(le32(s, at + 4)) << 32;
+}
+
+// A FLAC track as the CD audio it holds, little endian: the samples the
+// checks of raw output look at.
+std::string flac_samples(const std::string& name, const std::string& data)
+{
+    const int fd = memfd_create("track", MFD_CLOEXEC);
+    if (fd < 0 || write(fd, data.data(), data.size()) != static_cast<ssize_t>(data.size()))
+        fail("memfd for %s", name.c_str());
+    lseek(fd, 0, SEEK_SET);
+    flac_decoder d;
+    std::string samples;
+    bool whole = d.open(fd) && d.layout().cd_audio;
+    while (whole) {
+        std::size_t got = 0;
+        const unsigned char* at = d.read(65536, got);
+        samples.append(reinterpret_cast<const char*>(at), got);
+        if (got < 65536)
+            break;
+    }
+    whole = whole && d.finish() && !d.ended_short() && d.metadata().info.total_samples == samples.size() / 4;
+    close(fd);
+    if (!whole)
+        fail("%s: a FLAC track that does not decode whole (%s)", name.c_str(), flac_error_text(d.error()).c_str());
+    return samples;
 }
 
 bool is_digits(const std::string& s)
@@ -495,8 +524,15 @@ void check_outputs(const settings_record& s, int status, const std::string* inpu
     }
 
     const bool text_output = s.silencecuts != 0;
+    // A FLAC track is checked as the raw samples it decodes to.
+    const bool flac = s.outformat == fmt_flac;
+    settings_record as_raw = s;
+    if (flac)
+        as_raw.outformat = fmt_raw;
     for (const std::string& name : outputs) {
-        const std::string data = read_file(name);
+        if (flac && status != 0)
+            continue;
+        const std::string data = flac ? flac_samples(name, read_file(name)) : read_file(name);
         const long size = static_cast<long>(data.size());
         if (s.outformat == fmt_wav)
             check_wav_header(name, data, status == 0);
@@ -504,7 +540,7 @@ void check_outputs(const settings_record& s, int status, const std::string* inpu
             continue;
         if (s.outformat == fmt_cdr && size % sector != 0)
             fail("%s: cdr output of %ld bytes, not whole sectors", name.c_str(), size);
-        if (!text_output && s.outformat == fmt_raw && size % 4 != 0)
+        if (!text_output && as_raw.outformat == fmt_raw && size % 4 != 0)
             fail("%s: raw output of %ld bytes, not whole frames", name.c_str(), size);
         if (s.outformat == fmt_wav && (size - 44) % 4 != 0)
             fail("%s: wav output of %ld bytes, not whole frames", name.c_str(), size);
@@ -513,13 +549,13 @@ void check_outputs(const settings_record& s, int status, const std::string* inpu
         if (in.header_eof || in.refused)
             fail("%s: status 0, yet the input ends inside its wav header or can not be converted", name.c_str());
         if (!text_output) {
-            const long want = single_output_size(in.bytes, s.outformat, s.startsilence, s.endsilence);
+            const long want = single_output_size(in.bytes, as_raw.outformat, s.startsilence, s.endsilence);
             if (size != want)
                 fail("%s: %ld bytes from %ld sample bytes, expected %ld", name.c_str(), size, in.bytes,
                      want);
             if (audio_is_plain(s) && !in.converted)
                 check_audio(name, data, s.outformat == fmt_wav ? 44 : 0,
-                            expected_audio(*input, in, 0, in.bytes - in.bytes % 4, s));
+                            expected_audio(*input, in, 0, in.bytes - in.bytes % 4, as_raw));
         } else if (s.silenceinfo == 0 && s.verbose == 0 && s.silencetracks == 0) {
             check_cut_lines(name, data, in.bytes / sector + 1);
         }

@@ -6,7 +6,10 @@
 // the sample where the samples stopped, a stream cut short ends below its
 // count, a whole one holds its count. A file and a pipe give the same; a seek
 // on the file gives the samples from there on; CD audio encoded and decoded
-// again is the same audio, with its length and MD5 in STREAMINFO.
+// again is the same audio, with its length and MD5 in STREAMINFO. The
+// program itself, given the stream named, redirected or piped, writes the
+// decoder's CD audio (as raw samples or FLAC tracks) or ends with status 3,
+// having written no more than came before the damage.
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -20,10 +23,13 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "convert/pcm_layout.h"
 #include "flac/flac_decoder.h"
 #include "flac/flac_encoder.h"
 #include "flac/flac_sheet.h"
+#include "sandbox.h"
 
 namespace {
 
@@ -261,6 +267,70 @@ void check_round_trip(const decoding& whole, const choice& c)
              static_cast<int>(back.error.fault), static_cast<unsigned long>(back.total), back.samples.size());
 }
 
+// The program's output of the stream, read back: raw CD audio, or a FLAC
+// track decoded.
+std::string program_audio(const std::string& name, bool flac)
+{
+    const std::string bytes = fuzz::read_file(name);
+    if (!flac)
+        return bytes;
+    const decoding back = decode(bytes, false, 0, 2352);
+    if (!back.opened || back.error.fault != flac_fault::none || !back.layout.cd_audio)
+        fail("the program's FLAC track does not decode: fault %d", static_cast<int>(back.error.fault));
+    return back.samples;
+}
+
+void check_program(std::string_view stream, const decoding& whole, const choice& c)
+{
+    // What is not FLAC the program reads as wav; the input target covers that.
+    if (!whole.opened || whole.capped || whole.samples.size() > fuzz::file_size_cap / 2)
+        return;
+    fuzz::enter_sandbox("flac");
+    fuzz::clean_sandbox({});
+    fuzz::write_file("in.flac", std::string(stream));
+    const bool flac = (c.level & 1) != 0;
+    std::vector<std::string> args = {"--quiet", flac ? "--toflac" : "--toraw", "-o", "-w", "out"};
+    if (flac)
+        args = {"--quiet", "--toflac", "--jobs", "2", "-w", "out"};
+    fuzz::stdin_source in;
+    const int how = c.seek_eighths % 3;
+    if (how == 0)
+        args.push_back("in.flac");
+    else if (how == 1)
+        in = {fuzz::stdin_source::file, "in.flac", {}};
+    else
+        in = {fuzz::stdin_source::pipe, {}, std::string(stream)};
+    const int status = fuzz::run_program(args, in);
+    const bool wrote = !fuzz::list_sandbox({"in.flac"}).empty();
+    const flac_sample_layout& l = whole.layout;
+    const bool refused = !l.cd_audio && classify_pcm({format_tag_pcm, l.channels, l.sample_rate, l.container_bits,
+                                                      l.frame_bytes()})
+                                                .verdict == pcm_verdict::refused;
+    const bool whole_stream = whole.error.fault == flac_fault::none;
+    if (status != 0 && status != 3)
+        fail("status %d", status);
+    if (refused) {
+        if (status != 3 || wrote)
+            fail("a layout the converter does not take: status %d", status);
+        return;
+    }
+    if (!l.cd_audio) {
+        // Converted: as long as the converter makes the frames decoded.
+        const std::uint64_t frames = whole.samples.size() / l.frame_bytes();
+        if (whole_stream && (status != 0 || program_audio("out.01", flac).size() !=
+                                                cd_output_frames(frames, l.sample_rate) * 4))
+            fail("a whole stream converted: status %d", status);
+        return;
+    }
+    if (whole_stream != (status == 0))
+        fail("status %d for a stream whose decoding had fault %d", status, static_cast<int>(whole.error.fault));
+    const std::string out = wrote ? program_audio("out.01", flac && status == 0) : std::string();
+    if (status == 0 && out != whole.samples)
+        fail("%zu bytes written for %zu decoded", out.size(), whole.samples.size());
+    if (status == 3 && !flac && out.compare(0, std::string::npos, whole.samples, 0, out.size()) != 0)
+        fail("what a damaged stream gave is not the audio before the damage");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -277,5 +347,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check_same(a, b);
     check_seek(stream, c.pipe ? b : a, c);
     check_round_trip(a, c);
+    check_program(stream, c.pipe ? b : a, c);
     return 0;
 }

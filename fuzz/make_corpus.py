@@ -75,6 +75,11 @@ CMDLINE = {
     "output_overwrites_other_file": ["-w", "in", "-r", "in.wav", "--inraw"],
     "output_is_input": ["-r", "in.01", "--incdr", "-w", "in", "--cut", "0", "1", "2"],
     "output_name_too_long": ["-w", "n" * 260],
+    "flac_tracks_tagged": ["--toflac", "--flaclevel", "0", "--jobs", "2", "--tag", "COMMENT=x", "-w", "t",
+                           "--cut", "0", "1", "0"],
+    "flac_tracks_of_sheet": ["--toflac", "--cuesheet", "in.cue", "--name", "%n %t.flac", "--writecue", "x.cue"],
+    "flac_toc_refused": ["--toflac", "--writetoc", "x.toc", "-w", "t"],
+    "flac_options_without_flac": ["--tag", "=x", "--flaclevel", "9", "--jobs", "0"],
     # Hostile titles and performers (names.cue), linked folders (alias is real).
     "names_folder_per_performer": ["--cuesheet", "names.cue", "--name", "%p/%n %t.wav", "--towav"],
     "names_flat_with_sheet": ["--cuesheet", "names.cue", "--name", "%n %p - %t", "--writecue", "real/n.cue"],
@@ -340,10 +345,10 @@ def flac_of(wav, options=(), edits=()):
             f.write(wav)
         with open(cue_path, "w") as f:
             f.write(FLAC_SHEET)
-        subprocess.run(["flac", "-s", "-f", "--no-padding", *[o.replace("CUE", cue_path) for o in options], "-o", flac_path,
-                        wav_path], check=True)
+        subprocess.run(["flac", "-s", "-f", "--no-padding", *[o.replace("@CUE@", cue_path) for o in options], "-o",
+                        flac_path, wav_path], check=True)
         for edit in edits:
-            subprocess.run(["metaflac", edit.replace("CUE", cue_path), flac_path], check=True)
+            subprocess.run(["metaflac", edit.replace("@CUE@", cue_path), flac_path], check=True)
         with open(flac_path, "rb") as f:
             return f.read()
 
@@ -387,8 +392,8 @@ def flac_seeds():
     cd = riff([wav_fmt(), chunk(b"data", tone(6 * 588, 2, 16))])
     small = ["-0", "--blocksize=576"]
     plain = flac_of(cd, small)
-    tagged = flac_of(cd, small + ["--cuesheet=CUE", "-T", "TITLE=Seed", "-T", "ARTIST=Somebody"],
-                     ["--set-tag-from-file=CUESHEET=CUE"])
+    tagged = flac_of(cd, small + ["--cuesheet=@CUE@", "-T", "TITLE=Seed", "-T", "ARTIST=Somebody"],
+                     ["--set-tag-from-file=CUESHEET=@CUE@"])
     middle = len(plain) - 700
     return {
         "cd_small": flac_choice() + plain,
@@ -421,7 +426,8 @@ def flac_seeds():
 
 # Inputs the fuzzer found, moved here from pending/ once mended: kept as they are.
 FOUND = {
-    "flac": ["found_byte_put_into_a_frame_read_to_the_end", "found_frames_past_the_count_on_a_file_only"],
+    "flac": ["found_byte_put_into_a_frame_read_to_the_end", "found_frames_past_the_count_on_a_file_only",
+             "found_empty_read_converted"],
     "cmdline": [],
     "input": ["kernel_copy_input_left_after_last_track", "input_auto_threshold_text_differs",
               "input_auto_threshold_converted_table_end", "input_auto_threshold_converted_table_end_2"],

@@ -508,6 +508,9 @@ unsigned char* flac_decoder::read(std::size_t count, std::size_t& got)
     if (s.end - s.begin < count && !s.at_end && s.error.fault == flac_fault::none && s.decoder != nullptr)
         fill(s, count);
     const std::size_t n = std::min(count, s.end - s.begin);
+    // Never a null pointer, not even for no bytes: callers copy from it.
+    if (s.buffer.empty())
+        s.buffer.resize(1);
     unsigned char* at = s.buffer.data() + s.begin;
     s.begin += n;
     got = n;

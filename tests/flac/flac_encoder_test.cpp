@@ -144,6 +144,27 @@ TEST(FlacEncoder, WritesStreamsTheFlacCommandTakesAsItsOwn)
     }
 }
 
+// A stream that ends before the length given up front: on a file its
+// STREAMINFO says what it holds, and the seek points past it are placeholders.
+TEST(FlacEncoder, CompletesAFileThatEndsBeforeItsLength)
+{
+    NEED_FLAC_TOOLS();
+    scratch_dir dir;
+    const std::string samples = pattern_le(3 * 44100);
+    flac_encoding e;
+    e.total_samples = 25 * 44100;
+    const std::string flac = encode(dir, output::file, samples, e);
+    write_file(dir.file("short.flac"), flac);
+    std::string said;
+    EXPECT_EQ(run_shell("flac -s -t '" + dir.file("short.flac") + "' 2>&1", &said), 0) << said;
+    EXPECT_EQ(metaflac(dir, flac, "--show-total-samples"), std::to_string(3 * 44100) + "\n");
+    const std::string table = metaflac(dir, flac, "--list --block-type=SEEKTABLE");
+    EXPECT_NE(table.find("seek points: 3"), std::string::npos) << table;
+    EXPECT_NE(table.find("point 0: sample_number=0,"), std::string::npos) << table;
+    EXPECT_NE(table.find("point 1: PLACEHOLDER"), std::string::npos) << table;
+    EXPECT_NE(table.find("point 2: PLACEHOLDER"), std::string::npos) << table;
+}
+
 // Every level makes the frames `flac` makes at that level.
 TEST(FlacEncoder, LevelsAreTheFlacCommands)
 {
