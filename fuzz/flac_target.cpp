@@ -280,8 +280,12 @@ std::string program_audio(const std::string& name, bool flac)
     return back.samples;
 }
 
-void check_program(std::string_view stream, const decoding& whole, const choice& c)
+// The program on the stream named, redirected (a file, as `from_file` was
+// decoded) or piped (as `from_pipe`).
+void check_program(std::string_view stream, const decoding& from_file, const decoding& from_pipe, const choice& c)
 {
+    const int how = c.seek_eighths % 3;
+    const decoding& whole = how == 2 ? from_pipe : from_file;
     // What is not FLAC the program reads as wav; the input target covers that.
     if (!whole.opened || whole.capped || whole.samples.size() > fuzz::file_size_cap / 2)
         return;
@@ -293,7 +297,6 @@ void check_program(std::string_view stream, const decoding& whole, const choice&
     if (flac)
         args = {"--quiet", "--toflac", "--jobs", "2", "-w", "out"};
     fuzz::stdin_source in;
-    const int how = c.seek_eighths % 3;
     if (how == 0)
         args.push_back("in.flac");
     else if (how == 1)
@@ -347,6 +350,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check_same(a, b);
     check_seek(stream, c.pipe ? b : a, c);
     check_round_trip(a, c);
-    check_program(stream, c.pipe ? b : a, c);
+    check_program(stream, c.pipe ? b : a, c.pipe ? a : b, c);
     return 0;
 }

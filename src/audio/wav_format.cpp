@@ -187,7 +187,8 @@ header_status scan_wav_header(std::FILE* in, long remaining, wav_input_info& inf
     info = wav_input_info{};
     unsigned char head[canonical_wav_header_bytes];
     const std::size_t before = std::min<std::size_t>(taken.size(), 12);
-    std::memcpy(head, taken.data(), before);
+    if (before > 0)
+        std::memcpy(head, taken.data(), before);
     long consumed = static_cast<long>(before);
     header_status s = read_exact(in, head + before, 12 - before, consumed);
     if (s != header_status::ok)
