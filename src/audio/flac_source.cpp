@@ -5,6 +5,7 @@
 #include <string>
 
 #include "audio/converted_source.h"
+#include "audio/stream_source.h"
 #include "base/cd.h"
 #include "base/error.h"
 #include "base/messages.h"
@@ -90,15 +91,11 @@ public:
 
     void close() override
     {
-        int result = 0;
-        if (named_) {
-            errno = 0;
-            result = std::fclose(in_);
-        }
+        std::FILE* f = in_;
+        const bool named = named_;
         in_ = nullptr;
         named_ = false;
-        if (result != 0)
-            error_exit(kind_stream, "closing input", nullptr);
+        close_input_stream(f, named);
     }
 
 private:

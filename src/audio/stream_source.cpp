@@ -97,16 +97,12 @@ public:
 
     void close() override
     {
-        int result = 0;
-        if (named_) {
-            errno = 0;
-            result = std::fclose(in_);
-        }
+        std::FILE* f = in_;
+        const bool named = named_;
         in_ = nullptr;
         named_ = false;
         end_of_input_stream();
-        if (result != 0)
-            error_exit(kind_stream, "closing input", nullptr);
+        close_input_stream(f, named);
     }
 
 private:
@@ -143,6 +139,15 @@ long probe_pcm_input(const input_spec& in, messages& m)
     const long size = measure(f, in.format, in.noconvert);
     std::fclose(f);
     return size;
+}
+
+void close_input_stream(std::FILE* f, bool named)
+{
+    if (!named)
+        return;
+    errno = 0;
+    if (std::fclose(f) != 0)
+        error_exit(kind_stream, "closing input", nullptr);
 }
 
 std::FILE* open_input_stream(const input_spec& in, messages& m)

@@ -19,6 +19,10 @@ std::unique_ptr<input_source> open_pcm_input(const input_spec& in, messages& m);
 /// the message stream first) and unbuffered; ends the run where it cannot be.
 std::FILE* open_input_stream(const input_spec& in, messages& m);
 
+/// Closes the stream of a named input (standard input stays open); a failure
+/// ends the run.
+void close_input_stream(std::FILE* f, bool named);
+
 /// Such an input from its open stream, of which `taken` was read already.
 std::unique_ptr<input_source> pcm_source_of(std::FILE* f, const input_spec& in, std::string_view taken,
                                             messages& m);
