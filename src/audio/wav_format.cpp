@@ -7,6 +7,8 @@
 #include <string>
 #include <unordered_map>
 
+#include "base/little_endian.h"
+
 namespace {
 
 // The RIFF size counts everything after its own field.
@@ -24,17 +26,6 @@ namespace {
 
 // Data sizes are 32-bit: from 4 GiB after the header on, the field cannot be right.
 constexpr long four_gib = 4294967296L;
-
-std::uint16_t le16(const unsigned char* p)
-{
-    return static_cast<std::uint16_t>(p[0] | p[1] << 8);
-}
-
-std::uint32_t le32(const unsigned char* p)
-{
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
 
 // Reads exactly n bytes (n may be 0), counting them into `consumed`.
 header_status read_exact(std::FILE* in, unsigned char* out, std::size_t n, long& consumed)
@@ -65,14 +56,14 @@ void take_fmt(const unsigned char* payload, std::uint32_t size, wav_input_info& 
     unsigned char field[40] = {};
     std::memcpy(field, payload, size < sizeof field ? size : sizeof field);
     info.has_fmt = true;
-    info.format_tag = le16(field + 0);
-    info.channels = le16(field + 2);
-    info.sample_rate = le32(field + 4);
-    info.block_align = le16(field + 12);
-    info.bits_per_sample = le16(field + 14);
+    info.format_tag = read_le16(field + 0);
+    info.channels = read_le16(field + 2);
+    info.sample_rate = read_le32(field + 4);
+    info.block_align = read_le16(field + 12);
+    info.bits_per_sample = read_le16(field + 14);
     // An extensible header carrying integer PCM or float is plain PCM or float.
-    if (info.format_tag == 0xFFFE && size >= 26 && (le16(field + 24) == 1 || le16(field + 24) == 3))
-        info.format_tag = le16(field + 24);
+    if (info.format_tag == 0xFFFE && size >= 26 && (read_le16(field + 24) == 1 || read_le16(field + 24) == 3))
+        info.format_tag = read_le16(field + 24);
 }
 
 void trust_data_size(std::uint32_t data_size, long remaining, wav_input_info& info)
@@ -84,11 +75,6 @@ void trust_data_size(std::uint32_t data_size, long remaining, wav_input_info& in
         return;
     info.data_bytes = static_cast<long>(data_size);
     info.declared_bytes = info.data_bytes;
-}
-
-std::uint64_t le64(const unsigned char* p)
-{
-    return static_cast<std::uint64_t>(le32(p)) | static_cast<std::uint64_t>(le32(p + 4)) << 32;
 }
 
 // The 64-bit sizes of an RF64 or BW64 file: data size, and the sizes of other
@@ -107,7 +93,7 @@ header_status read_ds64(std::FILE* in, ds64_sizes& sizes, long& consumed)
         return s;
     if (s != header_status::ok || std::memcmp(chunk, "ds64", 4) != 0)
         return header_status::no_ds64;
-    const std::uint32_t size = le32(chunk + 4);
+    const std::uint32_t size = read_le32(chunk + 4);
     unsigned char fixed[28];
     // An odd 0xFFFFFFFF padded does not fit the field: no true size of a chunk.
     if (size < sizeof fixed || size == wav_size_unknown)
@@ -115,8 +101,8 @@ header_status read_ds64(std::FILE* in, ds64_sizes& sizes, long& consumed)
     s = read_exact(in, fixed, sizeof fixed, consumed);
     if (s != header_status::ok)
         return s == header_status::eof ? header_status::short_ds64 : s;
-    sizes.data = le64(fixed + 8);
-    const std::uint32_t entries = le32(fixed + 24);
+    sizes.data = read_le64(fixed + 8);
+    const std::uint32_t entries = read_le32(fixed + 24);
     std::uint64_t left = std::uint64_t{size} + (size & 1u) - sizeof fixed;
     if (left < 12ull * entries)
         return header_status::short_ds64;
@@ -129,7 +115,7 @@ header_status read_ds64(std::FILE* in, ds64_sizes& sizes, long& consumed)
             return s == header_status::eof ? header_status::short_ds64 : s;
         for (std::uint32_t i = 0; i < n; ++i) {
             const unsigned char* e = batch + i * entry_bytes;
-            sizes.table.try_emplace(le32(e), le64(e + 4));
+            sizes.table.try_emplace(read_le32(e), read_le64(e + 4));
         }
         if (sizes.table.size() > most_ds64_names)
             return header_status::big_ds64;
@@ -143,12 +129,12 @@ header_status read_ds64(std::FILE* in, ds64_sizes& sizes, long& consumed)
 // 64-bit size the ds64 chunk gives it.
 std::uint64_t chunk_size(const unsigned char* chunk, const ds64_sizes* sizes)
 {
-    const std::uint32_t size = le32(chunk + 4);
+    const std::uint32_t size = read_le32(chunk + 4);
     if (sizes == nullptr || size != wav_size_unknown)
         return size;
     if (std::memcmp(chunk, "data", 4) == 0)
         return sizes->data;
-    const auto found = sizes->table.find(le32(chunk));
+    const auto found = sizes->table.find(read_le32(chunk));
     return found != sizes->table.end() ? found->second : size;
 }
 
@@ -224,10 +210,10 @@ header_status scan_wav_header(std::FILE* in, long remaining, wav_input_info& inf
     if (s != header_status::ok)
         return s;
     info.has_fmt = true;
-    info.format_tag = le16(head + 20);
-    info.channels = le16(head + 22);
-    info.sample_rate = le32(head + 24);
-    info.bits_per_sample = le16(head + 34);
+    info.format_tag = read_le16(head + 20);
+    info.channels = read_le16(head + 22);
+    info.sample_rate = read_le32(head + 24);
+    info.bits_per_sample = read_le16(head + 34);
     info.header_bytes = canonical_wav_header_bytes;
     // Without the RIFF frame nothing says the size field means anything.
     info.data_bytes = -1;

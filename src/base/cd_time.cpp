@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "base/cd.h"
+#include "base/digits.h"
 
 namespace {
 
@@ -13,24 +14,6 @@ static_assert(std::numeric_limits<long>::digits >= 63, "sector counts need 64 bi
 bool is_blank(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-bool is_digit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
-// Reads at most `most` digits into `value`; returns how many it read.
-int small_number(const char*& p, int most, int& value)
-{
-    int n = 0;
-    value = 0;
-    while (n < most && is_digit(*p)) {
-        value = value * 10 + (*p - '0');
-        ++p;
-        ++n;
-    }
-    return n;
 }
 
 constexpr cd_time_result refused{cd_time_kind::refused, 0};
@@ -61,13 +44,13 @@ cd_time_result parse_cd_time(const char* text)
     ++p;
 
     int seconds = 0;
-    if (small_number(p, 2, seconds) == 0 || seconds >= 60)
+    if (read_digits(p, 2, seconds) == 0 || seconds >= 60)
         return refused;
     long sub = 0;  // sectors below a second (a whole second when milliseconds round up)
     if (*p == ':' || *p == '.') {
         const char separator = *p++;
         int value = 0;
-        const int n = small_number(p, separator == '.' ? 3 : 2, value);
+        const int n = read_digits(p, separator == '.' ? 3 : 2, value);
         if (n == 0 || is_digit(*p))
             return refused;
         if (n == 3) {

@@ -4,43 +4,67 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "base/interrupt.h"
 #include "base/run_state.h"
 
 namespace {
 
-[[noreturn]] void print_and_unwind(int kind, const char* text, const char* detail, bool hint)
+void print_lines(int kind, const char* text, const char* detail, bool hint)
 {
     const int err = errno;
-    // A call the signal cut short is no fault of its own.
-    if (err == EINTR && kind < kind_interrupted_base)
-        stop_if_interrupted();
     std::FILE* const to = rs.error_stream;
-    if (to != nullptr) {
-        if (text != nullptr)
-            std::fprintf(to, "tracksaw: error: %s%s", text, detail != nullptr ? detail : "");
-        if (kind == kind_stream && err != 0)
-            std::fprintf(to, " (%s)", std::strerror(err));
-        if (text != nullptr || kind == kind_stream)
-            std::fputc('\n', to);
-        if (hint)
-            std::fputs("Use -h or -u or --usage for usage, or --help for more help\n", to);
-        std::fflush(to);
-    }
-    throw fatal_exit{kind};
+    if (to == nullptr)
+        return;
+    if (text != nullptr)
+        std::fprintf(to, "tracksaw: error: %s%s", text, detail != nullptr ? detail : "");
+    if (kind == kind_stream && err != 0)
+        std::fprintf(to, " (%s)", std::strerror(err));
+    if (text != nullptr || kind == kind_stream)
+        std::fputc('\n', to);
+    if (hint)
+        std::fputs("Use -h or -u or --usage for usage, or --help for more help\n", to);
+    std::fflush(to);
+}
+
+// A call the signal cut short is no fault of its own.
+void stop_if_cut_short(int kind)
+{
+    if (errno == EINTR && kind < kind_interrupted_base)
+        stop_if_interrupted();
 }
 
 }  // namespace
 
 void error_exit(int kind, const char* text, const char* detail)
 {
-    print_and_unwind(kind, text, detail, kind == kind_usage);
+    stop_if_cut_short(kind);
+    print_lines(kind, text, detail, kind == kind_usage);
+    throw fatal_exit{kind};
 }
 
 void content_error(const char* text, const char* detail)
 {
-    print_and_unwind(kind_usage, text, detail, false);
+    stop_if_cut_short(kind_usage);
+    print_lines(kind_usage, text, detail, false);
+    throw fatal_exit{kind_usage};
+}
+
+void print_error(int kind, const char* text, const char* detail)
+{
+    print_lines(kind, text, detail, kind == kind_usage);
+}
+
+void stop_if_interrupted()
+{
+    const int n = interrupt_signal();
+    if (n == 0)
+        return;
+    std::string text = "interrupted (signal " + std::to_string(n) + ")";
+    if (rs.out_open)
+        text += " while writing " + (rs.out_named ? rs.out_name : std::string("(stdout)"));
+    error_exit(kind_interrupted_base + n, text.c_str(), nullptr);
 }
 
 void msg(const char* format, ...)

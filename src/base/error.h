@@ -24,6 +24,15 @@ enum exit_kind : int {
 /// hint, which would only mislead.
 [[noreturn]] void content_error(const char* text, const char* detail);
 
+/// The lines error_exit prints, without the unwinding: for the entry point,
+/// which ends a run that ran out of memory anywhere with kind 4.
+void print_error(int kind, const char* text, const char* detail);
+
+/// When a signal came (see base/interrupt): ends the run with status 128 + N
+/// and the line "interrupted (signal N) while writing NAME" (without "while
+/// writing" when no output is open).
+void stop_if_interrupted();
+
 /// One formatted message line (or part of one) on the message stream.
 [[gnu::format(printf, 1, 2)]] void msg(const char* format, ...);
 

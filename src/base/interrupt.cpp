@@ -2,10 +2,7 @@
 
 #include <signal.h>
 
-#include <string>
-
-#include "base/error.h"
-#include "base/run_state.h"
+#include <initializer_list>
 
 namespace {
 
@@ -35,15 +32,4 @@ void catch_interrupts()
 int interrupt_signal()
 {
     return caught;
-}
-
-void stop_if_interrupted()
-{
-    const int n = caught;
-    if (n == 0)
-        return;
-    std::string text = "interrupted (signal " + std::to_string(n) + ")";
-    if (rs.out_open)
-        text += " while writing " + (rs.out_named ? rs.out_name : std::string("(stdout)"));
-    error_exit(kind_interrupted_base + n, text.c_str(), nullptr);
 }

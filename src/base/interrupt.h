@@ -11,10 +11,5 @@ void catch_interrupts();
 /// The signal that interrupted the run, or 0.
 int interrupt_signal();
 
-/// When a signal came: ends the run with status 128 + N and the line
-/// "interrupted (signal N) while writing NAME" (without "while writing"
-/// when no output is open).
-void stop_if_interrupted();
-
 /// Status codes from 128 + 1 on tell an interrupted run.
 inline constexpr int kind_interrupted_base = 128;

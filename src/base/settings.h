@@ -52,7 +52,7 @@ struct settings_record {
     int stdin_named = 0;   // "-" was given as the input
     // Tracks from the silences of a recording.
     int silencetracks = 0;
-    long mintrack = 4 * bytes_per_second;  // bytes; 0: no shortest track
+    long mintrack = shortest_track_sectors * sector_bytes;  // bytes; 0: no shortest track
     int mintrack_given = 0;
     long minsound = (sectors_per_second + 1) / 2 * sector_bytes;  // bytes, 0.5 s; 0: keep every sound
     int minsound_given = 0;

@@ -4,18 +4,16 @@
 #include <cstddef>
 #include <map>
 
+#include "base/cd.h"
+#include "base/digits.h"
+
 namespace {
 
-constexpr int last_track_number = 99;
+constexpr int last_track_number = most_tracks;
 
 bool is_blank(char c)
 {
     return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
-}
-
-bool is_digit(char c)
-{
-    return c >= '0' && c <= '9';
 }
 
 int hex_value(char c)

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <new>
 
 #include "audio/streams.h"
 #include "base/error.h"
@@ -82,6 +83,10 @@ int tracksaw_main(int argc, char** argv)
             leave_interrupted_track();
         close_all();
         return e.kind;
+    } catch (const std::bad_alloc&) {
+        print_error(kind_memory, "Could not allocate memory", nullptr);
+        close_all();
+        return kind_memory;
     }
     // The run has flushed and checked the messages; what is left open (the bit
     // bucket, the input's copy for the kernel when the last track ended before

@@ -5,6 +5,7 @@
 
 #include "base/cd.h"
 #include "base/error.h"
+#include "cli/option_table.h"
 #include "cli/settings_report.h"
 
 namespace {
@@ -16,62 +17,17 @@ constexpr int manual_sectors_per_second = sectors_per_second;
 
 }  // namespace
 
-const char* const version_text = "tracksaw version " TRACKSAW_VERSION ", released " TRACKSAW_RELEASE_DATE;
+const char version_text[] = "tracksaw version " TRACKSAW_VERSION ", released " TRACKSAW_RELEASE_DATE;
 
-const char* const banner_format =
+const char banner_format[] =
     "tracksaw [OPTIONS] [INPUTFILE [OUTPUTFILE]]\n"
     "tracksaw [OPTIONS] --cut -- CUTNUMBER CUTNUMBER [CUTNUMBER...]\n"
     "%-65s(%s)\n\n"
     "Convert a wav file to one or more cdr files which can be written on CD.\n"
     "Reads stdin, writes stdout. See --help for more information.\n\n";
 
-// Descriptions start in column 20; longer names push them two blanks further.
-const char* const option_list_text =
-    " -h, -u, --usage   show this usage\n"
-    " --help            show the extensive help\n"
-    " -V, --version     show the version\n"
-    " -i, --inlittle    input samples little endian (LSB, MSB)\n"
-    " -I, --inbig       input samples big endian (MSB, LSB)\n"
-    " -o, --outlittle   output samples little endian (LSB, MSB)\n"
-    " -O, --outbig      output samples big endian (MSB, LSB)\n"
-    " --monostereo      mix both channels to mono, then back to stereo\n"
-    " --inwav           input is wav (the default)\n"
-    " --incdr           input is cdr\n"
-    " --inraw           input is raw\n"
-    " --tocdr           convert to cdr (the default)\n"
-    " --towav           convert to wav\n"
-    " --toraw           convert to raw\n"
-    " --iscale NUM      scale to NUM percent; 100 changes nothing\n"
-    " --fscale FLOAT    multiply by FLOAT; 1.0 changes nothing\n"
-    " --startsilence, --ss VAL  add VAL of silence to the start of each output file\n"
-    " --endsilence, --es VAL  add VAL of silence to the end of each output file\n"
-    " --swapchannels    swap the channels (each pair of consecutive 16-bit values)\n"
-    " --noswapchannels  do not swap the channels\n"
-    " --fadein LEN      fade in at the start over LEN\n"
-    " --fadeout LEN     fade out at the end over LEN\n"
-    " -r, --infile NAME  input file, default stdin; \"-\" is stdin or stdout\n"
-    " -w, --outfile NAME  output name, the track number appended; default stdout\n"
-    " --cut VAL ...     all remaining arguments are cut numbers\n"
-    " --silencecuts     write cut numbers that cut out the silent intervals\n"
-    " --silencethresh   threshold: default 10, -48dB, or auto (found from the input)\n"
-    " --silencedelay    silence detection delay, default 30C\n"
-    " --silenceinfo     like --silencecuts, but show silent and sounding parts\n"
-    " --verbose         more output\n"
-    " --quiet           suppress progress output\n"
-    " --noconvert       take the data of a wav input as CD audio as it stands\n"
-    " --cuesheet FILE   cut at the tracks of a cue sheet\n"
-    " --cuecharset NAME  the character set of a cue sheet without a byte-order mark\n"
-    " --gaps MODE       cut in a gap at: append (default), prepend, middle\n"
-    " --writecue FILE   also write a cue sheet of the tracks or the input image\n"
-    " --writetoc FILE   also write a cdrdao TOC of the tracks or the input image\n"
-    " --name TEMPLATE   name the tracks: %n number, %t title, %p performer, %% a %\n"
-    " --noclobber       refuse to overwrite any file\n"
-    " --silencetracks   write the cut numbers of one track per stretch of sound\n"
-    " --mintrack LEN    shortest track of --silencetracks, default 4s; 0: none\n"
-    " --minsound LEN    a shorter sound between gaps is gap, default 0.5s; 0: none\n"
-    " --tracks N        --silencetracks cuts exactly N tracks at the longest gaps\n"
-    " --silenceplot FILE  write the silence analysis as an SVG picture\n"
-    " --                stop option scanning; the rest are file names or cut numbers\n"
+// After the options of the table: the end of the options, and how to write values.
+const char option_list_trailer[] =
     "\n"
     "Options are processed from left to right. Parameters are best given as separate\n"
     "arguments. Units for VAL: b (bytes), C (CD sectors, the default), s (seconds).\n"
@@ -79,10 +35,17 @@ const char* const option_list_text =
     "the reports show m:ss.hh, in hundredths.\n"
     "\n";
 
+std::string option_list()
+{
+    return option_list_lines() +
+           option_list_line("--", "stop option scanning; the rest are file names or cut numbers") +
+           option_list_trailer;
+}
+
 // Laid out as a formatted manual page, so that the man page generator can
 // turn it back into man macros: section headings in column 1, text indented
 // by 7, option tags by 7 with their text by 14, examples by 4 or more.
-const char* const manual_format =
+const char manual_format[] =
     "TRACKSAW(1)               User Commands               TRACKSAW(1)\n"
     "\n"
     "NAME\n"
@@ -1014,7 +977,7 @@ void print_banner()
 void show_usage()
 {
     print_banner();
-    msg("%s", option_list_text);
+    msg("%s", option_list().c_str());
     print_settings();
     shown();
 }

@@ -10,11 +10,13 @@
 [[noreturn]] void show_version();
 
 /// The texts themselves, for the manual page generator and the tests.
-extern const char* const version_text;
-extern const char* const banner_format;
-extern const char* const option_list_text;
+extern const char version_text[];
+extern const char banner_format[];
 /// A printf format with "%li" (sample rate), "%i" (sector bytes), "%i" (sectors per second).
-extern const char* const manual_format;
+extern const char manual_format[];
+
+/// The option list of the usage text: the options of the table, then the notes.
+std::string option_list();
 
 /// The manual page exactly as --help prints it.
 std::string manual_text();

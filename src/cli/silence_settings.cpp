@@ -18,9 +18,8 @@ namespace {
 
 }  // namespace
 
-void read_silence_threshold(const char* arg)
+void read_silence_threshold(settings_record& s, const char* arg)
 {
-    settings_record& s = settings;
     s.silencethresh_auto = std::strcmp(arg, "auto") == 0 ? 1 : 0;
     s.silencethresh_in_db = 0;
     if (s.silencethresh_auto)

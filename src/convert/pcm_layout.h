@@ -3,14 +3,16 @@
 #include <cstdint>
 #include <string>
 
+#include "base/cd.h"
+
 /// What a wav file's fmt chunk says about its samples. The format tag is
 /// already resolved: for WAVE_FORMAT_EXTENSIBLE it is the sub-format's tag.
 struct pcm_layout {
     unsigned format_tag = 1;  // 1 integer PCM, 3 IEEE float
-    unsigned channels = 2;
-    unsigned sample_rate = 44100;
-    unsigned bits_per_sample = 16;
-    unsigned block_align = 4;
+    unsigned channels = cd_channels;
+    unsigned sample_rate = cd_rate;
+    unsigned bits_per_sample = cd_bits;
+    unsigned block_align = frame_bytes;
 };
 
 inline constexpr unsigned format_tag_pcm = 1;

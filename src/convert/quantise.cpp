@@ -3,6 +3,8 @@
 #include <bit>
 #include <cstring>
 
+#include "base/little_endian.h"
+
 namespace {
 
 // A loop marked so is compiled for any x86-64 and for one with AVX2, and
@@ -57,18 +59,11 @@ inline std::int16_t quantise_one(float v, dither_state& d, std::uint64_t& satura
     return held(r);
 }
 
-void put_le16(unsigned char* out, std::int16_t v)
-{
-    const auto u = static_cast<std::uint16_t>(v);
-    out[0] = static_cast<unsigned char>(u);
-    out[1] = static_cast<unsigned char>(u >> 8);
-}
-
 // One sample, once or, for mono, twice.
 void put_sample(unsigned char* out, std::int16_t v, unsigned copies)
 {
     for (unsigned k = 0; k < copies; ++k)
-        put_le16(out + 2 * k, v);
+        write_le16(out + 2 * k, v);
 }
 
 #if defined(__GNUC__)

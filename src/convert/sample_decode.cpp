@@ -3,24 +3,11 @@
 #include <bit>
 #include <cstring>
 
+#include "base/little_endian.h"
+
 namespace {
 
 constexpr float float_limit = 131072.0f;  // 2^17, 4 times full scale
-
-std::uint32_t le24(const unsigned char* p)
-{
-    return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16;
-}
-
-std::uint32_t le32(const unsigned char* p)
-{
-    return le24(p) | std::uint32_t{p[3]} << 24;
-}
-
-std::uint64_t le64(const unsigned char* p)
-{
-    return std::uint64_t{le32(p)} | std::uint64_t{le32(p + 4)} << 32;
-}
 
 // The shifts move the top bit of the sample into the sign of an int32,
 // which is how a signed sample narrower than 32 bits is extended.
@@ -36,13 +23,6 @@ float held_finite(Real x)
     x = x < Real{float_limit} ? x : Real{float_limit};
     x = x > -Real{float_limit} ? x : -Real{float_limit};
     return static_cast<float>(x);
-}
-
-void write_le16(unsigned char* out, std::int32_t v)
-{
-    const auto u = static_cast<std::uint16_t>(v);
-    out[0] = static_cast<unsigned char>(u);
-    out[1] = static_cast<unsigned char>(u >> 8);
 }
 
 }  // namespace
@@ -106,23 +86,23 @@ std::size_t decode_samples(sample_coding coding, const unsigned char* in, std::s
             }
         }
         for (; i < count; ++i, in += stride)
-            out[i] = static_cast<float>(signed_from(le24(in), 24)) * (1.0f / 256.0f);
+            out[i] = static_cast<float>(signed_from(read_le24(in), 24)) * (1.0f / 256.0f);
         return 0;
     }
     case sample_coding::signed32:
         for (std::size_t i = 0; i < count; ++i, in += stride)
-            out[i] = static_cast<float>(static_cast<std::int32_t>(le32(in))) * (1.0f / 65536.0f);
+            out[i] = static_cast<float>(static_cast<std::int32_t>(read_le32(in))) * (1.0f / 65536.0f);
         return 0;
     case sample_coding::float32:
         for (std::size_t i = 0; i < count; ++i, in += stride) {
-            const float x = std::bit_cast<float>(le32(in));
+            const float x = std::bit_cast<float>(read_le32(in));
             nan += x != x ? 1 : 0;
             out[i] = held_finite(x * 32768.0f);
         }
         return nan;
     case sample_coding::float64:
         for (std::size_t i = 0; i < count; ++i, in += stride) {
-            const double x = std::bit_cast<double>(le64(in));
+            const double x = std::bit_cast<double>(read_le64(in));
             nan += x != x ? 1 : 0;
             out[i] = held_finite(x * 32768.0);
         }

@@ -4,21 +4,14 @@
 
 #include "base/cd.h"
 #include "base/cd_time.h"
+#include "base/digits.h"
 #include "layout/text_encoding.h"
 
 namespace {
 
-constexpr int last_track_number = 99;
-constexpr int last_index_number = 99;
-
 bool is_blank(char c)
 {
     return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r';
-}
-
-bool is_digit(char c)
-{
-    return c >= '0' && c <= '9';
 }
 
 char upper(char c)
@@ -101,20 +94,6 @@ bool all_digits(std::string_view s)
     return true;
 }
 
-// A small decimal number, or -1 when `s` is not one (or past `most`).
-int small_number(std::string_view s, int most)
-{
-    if (!all_digits(s))
-        return -1;
-    long v = 0;
-    for (const char c : s) {
-        v = v * 10 + (c - '0');
-        if (v > most)
-            return -1;
-    }
-    return static_cast<int>(v);
-}
-
 struct time_value {
     long sectors = -1;
     std::string error;  // when sectors is -1
@@ -149,12 +128,6 @@ time_value read_time(std::string_view s)
         __builtin_add_overflow(sectors, seconds * sectors_per_second + frames, &sectors))
         return {-1, "time " + shown + " too large"};
     return {sectors, {}};
-}
-
-std::string two_digits(int n)
-{
-    std::string s = std::to_string(n);
-    return s.size() < 2 ? "0" + s : s;
 }
 
 struct parser {
@@ -241,9 +214,9 @@ bool read_track_line(parser& p, std::string_view rest)
     const std::vector<std::string_view> w = words(rest);
     if (w.size() < 2)
         return fail(p, "TRACK needs a number and a type");
-    const int number = small_number(w[0], last_track_number);
+    const int number = small_number(w[0], most_tracks);
     if (number < 1)
-        return fail(p, "track number " + std::string(w[0]) + " not from 1 to 99");
+        return fail(p, "track number " + std::string(w[0]) + " not from 1 to " + std::to_string(most_tracks));
     if (!p.sheet.tracks.empty() && number <= p.sheet.tracks.back().number)
         return fail(p, "track " + two_digits(number) + " after track " +
                            two_digits(p.sheet.tracks.back().number) + " (numbers must increase)");
@@ -265,7 +238,7 @@ bool read_index_line(parser& p, std::string_view rest)
         return fail(p, "INDEX needs a number and a time");
     const int number = small_number(w[0], last_index_number);
     if (number < 0)
-        return fail(p, "index number " + std::string(w[0]) + " not from 0 to 99");
+        return fail(p, "index number " + std::string(w[0]) + " not from 0 to " + std::to_string(last_index_number));
     cue_track& t = p.sheet.tracks.back();
     if (t.indexes.empty() ? number > 1 : number != t.indexes.back().number + 1)
         return fail(p, "index " + two_digits(number) +

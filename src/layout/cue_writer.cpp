@@ -1,14 +1,9 @@
 #include "layout/cue_writer.h"
 
 #include "base/cd_time.h"
+#include "base/digits.h"
 
 namespace {
-
-std::string two_digits(int n)
-{
-    std::string s = std::to_string(n);
-    return s.size() < 2 ? "0" + s : s;
-}
 
 // A cue sheet has no escapes: a line break would end the line.
 std::string quoted(const std::string& text)

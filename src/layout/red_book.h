@@ -17,11 +17,6 @@ struct disc_track {
     long postgap = 0;      // silence added after it, part of the track
 };
 
-/// 79:57:74, what an 80-minute disc holds.
-inline constexpr long longest_disc_sectors = (79 * 60 + 57) * sectors_per_second + 74;
-static_assert(longest_disc_sectors == 359849);
-inline constexpr int most_tracks = 99;
-
 struct short_track {
     int number = 0;
     long sectors = 0;  // with its postgap, without its pregap

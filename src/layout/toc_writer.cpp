@@ -80,8 +80,10 @@ bool track_pieces(std::string& out, const disc_layout& layout, const layout_inde
         out += file_word(file.name, file.type) + (a == 0 ? std::string("0") : format_msf(a));
         // A piece to the file's end takes the file's own length, a partial
         // last sector too.
-        if (b < file.sectors)
-            out += " " + format_msf(b - a);
+        if (b < file.sectors) {
+            out += ' ';
+            out += format_msf(b - a);
+        }
         out += "\n";
     }
     return started;

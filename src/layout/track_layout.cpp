@@ -2,13 +2,10 @@
 
 #include <cstddef>
 
-namespace {
+#include "base/cd.h"
+#include "base/digits.h"
 
-std::string two_digits(int n)
-{
-    std::string s = std::to_string(n);
-    return s.size() < 2 ? "0" + s : s;
-}
+namespace {
 
 bool is_flag_word(const std::string& flag)
 {
@@ -57,8 +54,8 @@ std::string check_layout(const disc_layout& layout)
     int last = 0;
     const layout_index* before = nullptr;
     for (const layout_track& t : layout.tracks) {
-        if (t.number < 1 || t.number > 99)
-            return "track number " + std::to_string(t.number) + " not from 1 to 99";
+        if (t.number < 1 || t.number > most_tracks)
+            return "track number " + std::to_string(t.number) + " not from 1 to " + std::to_string(most_tracks);
         if (t.number <= last)
             return "track " + two_digits(t.number) + " after track " + two_digits(last) +
                    " (numbers must increase)";
@@ -103,8 +100,8 @@ std::string check_image_tracks(const std::vector<image_track>& tracks, long imag
     int last = 0;
     long end = -1;  // INDEX 01 of the track before
     for (const image_track& t : tracks) {
-        if (t.number < 1 || t.number > 99)
-            return "track number " + std::to_string(t.number) + " not from 1 to 99";
+        if (t.number < 1 || t.number > most_tracks)
+            return "track number " + std::to_string(t.number) + " not from 1 to " + std::to_string(most_tracks);
         if (t.number <= last)
             return "track " + two_digits(t.number) + " after track " + two_digits(last) +
                    " (numbers must increase)";

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+#include "base/digits.h"
 #include "base/settings.h"
 
 namespace {
@@ -95,9 +96,7 @@ std::string expand_component(std::string_view component, int number, std::string
         switch (component[++i]) {
         case 'n':
             // Two digits at least, as in NAME.NN: a 100th track must not reuse 00.
-            if (number >= 0 && number < 10)
-                out += '0';
-            out += std::to_string(number);
+            out += two_digits(number);
             break;
         case 't':
             out += name_safe(title);

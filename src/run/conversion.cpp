@@ -2,7 +2,6 @@
 
 #include <cstring>
 #include <ctime>
-#include <new>
 #include <vector>
 
 #include "audio/cd_input.h"
@@ -30,13 +29,8 @@ cd_input source;
 void report_step(const unsigned char* samples, std::uint32_t n_text)
 {
     const char* title = rs.run.infile != nullptr ? rs.run.infile : "(stdin)";
-    try {
-        silence_info_step(rs.report, reinterpret_cast<const char*>(samples), n_text,
-                          rs.pinfo.at_eof, title, rs.run.verbose,
-                          static_cast<std::uint64_t>(cd_bytes_read(source) / sector_bytes));
-    } catch (const std::bad_alloc&) {
-        error_exit(kind_memory, "Could not allocate memory", nullptr);
-    }
+    silence_info_step(rs.report, reinterpret_cast<const char*>(samples), n_text, rs.pinfo.at_eof, title,
+                      rs.run.verbose, static_cast<std::uint64_t>(cd_bytes_read(source) / sector_bytes));
     rs.pinfo.n_out = static_cast<std::uint32_t>(rs.report.text.size());
 }
 

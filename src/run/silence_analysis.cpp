@@ -2,12 +2,12 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <new>
 #include <string>
 
 #include "audio/streams.h"
 #include "base/error.h"
 #include "base/run_state.h"
+#include "base/whole_file.h"
 #include "plot/plot.h"
 #include "run/cut_control.h"
 #include "run/track_files.h"
@@ -46,18 +46,7 @@ void write_replayed_text(const kept_values& kept, unsigned threshold, long cd_by
 void write_plot(const char* name, const std::string& svg)
 {
     msg("Opening file(w):   %s\n", name);
-    errno = 0;
-    std::FILE* f = std::fopen(name, "wb");
-    if (f == nullptr)
-        error_exit(kind_stream, "opening file ", name);
-    errno = 0;
-    const bool written = std::fwrite(svg.data(), 1, svg.size(), f) == svg.size();
-    const int write_errno = errno;
-    if (std::fclose(f) != 0 || !written) {
-        if (!written)
-            errno = write_errno;
-        error_exit(kind_stream, "writing ", name);
-    }
+    write_whole_file(name, svg, false);
 }
 
 void finish(long cd_bytes)
@@ -128,22 +117,12 @@ void start_silence_analysis()
     det.defer = s.silencetracks || s.silencethresh_auto ? 1 : 0;
     det.keep = det.defer || s.silenceplot != nullptr ? 1 : 0;
     det.zero_apart = !s.silencethresh_auto && s.silencethresh == 0 ? 1 : 0;
-    if (det.keep && rs.insize > 0) {
-        try {
-            det.kept.values.reserve(static_cast<std::size_t>(rs.insize / sector_bytes + 1));
-        } catch (const std::bad_alloc&) {
-            error_exit(kind_memory, "Could not allocate memory", nullptr);
-        }
-    }
+    if (det.keep && rs.insize > 0)
+        det.kept.values.reserve(static_cast<std::size_t>(rs.insize / sector_bytes + 1));
 }
 
 void finish_silence_analysis(long cd_bytes)
 {
-    if (!rs.detector.keep)
-        return;
-    try {
+    if (rs.detector.keep)
         finish(cd_bytes);
-    } catch (const std::bad_alloc&) {
-        error_exit(kind_memory, "Could not allocate memory", nullptr);
-    }
 }

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "base/cd.h"
+#include "base/digits.h"
 #include "base/error.h"
+#include "base/whole_file.h"
 #include "layout/cue_writer.h"
 #include "layout/red_book.h"
 #include "layout/sheet_names.h"
@@ -110,22 +112,6 @@ layout_text sheet_text(const sheet_kind& k, const char* path, const disc_layout&
     return t;
 }
 
-void write_text_file(const char* path, const std::string& text, bool noclobber)
-{
-    errno = 0;
-    // "x": a file that appeared since the check is not overwritten either.
-    std::FILE* f = std::fopen(path, noclobber ? "wbx" : "wb");
-    if (f == nullptr)
-        error_exit(kind_stream, "opening file ", path);
-    errno = 0;
-    const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    const int err = errno;
-    if (std::fclose(f) != 0 || !written) {
-        errno = written ? errno : err;
-        error_exit(kind_stream, "writing ", path);
-    }
-}
-
 void refuse_existing(const std::string& name)
 {
     struct stat st {};
@@ -192,9 +178,9 @@ std::string output_track_file(const settings_record& s, const layout_state& l, i
     }
     if (s.outfile == nullptr)
         return {};
-    char suffix[24];
-    std::snprintf(suffix, sizeof suffix, ".%02i", number);
-    return s.outfile + std::string(suffix);
+    std::string file = s.outfile;
+    file += '.';
+    return file + two_digits(number);
 }
 
 bool writes_track_files(const settings_record& s)
@@ -315,11 +301,11 @@ void write_track_sheets(const settings_record& s, const layout_state& l)
         return;
     }
     if (s.writecue != nullptr) {
-        write_text_file(s.writecue, sheet_text(cue_kind, s.writecue, disc).text, s.noclobber);
+        write_whole_file(s.writecue, sheet_text(cue_kind, s.writecue, disc).text, s.noclobber);
         msg("%s%s\n", cue_kind.shown, s.writecue);
     }
     if (s.writetoc != nullptr) {
-        write_text_file(s.writetoc, sheet_text(toc_kind, s.writetoc, disc).text, s.noclobber);
+        write_whole_file(s.writetoc, sheet_text(toc_kind, s.writetoc, disc).text, s.noclobber);
         msg("%s%s\n", toc_kind.shown, s.writetoc);
     }
     for (const std::string& line : red_book_messages(check_red_book(disc_tracks_of_layout(disc))))
@@ -355,7 +341,7 @@ void write_image_sheets(const settings_record& s, const track_plan& plan)
         const char* path = sheet_path(s, *k);
         if (path == nullptr)
             continue;
-        write_text_file(path, image_text(s, *k, tracks, sectors).text, s.noclobber);
+        write_whole_file(path, image_text(s, *k, tracks, sectors).text, s.noclobber);
         msg("%s%s\n", k->shown, path);
     }
     for (const std::string& line : red_book_messages(check_red_book(disc_tracks_of_image(tracks, sectors))))

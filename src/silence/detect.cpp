@@ -2,9 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
-#include <new>
 
-#include "base/error.h"
 #include "base/sample_order.h"
 
 namespace {
@@ -97,11 +95,7 @@ void keep_value(silence_detector& det, unsigned value, bool silent, const proces
 {
     if (det.zero_apart && value == 0 && !silent)
         value = 1;
-    try {
-        det.kept.values.push_back(static_cast<std::uint16_t>(value));
-    } catch (const std::bad_alloc&) {
-        error_exit(kind_memory, "Could not allocate memory", nullptr);
-    }
+    det.kept.values.push_back(static_cast<std::uint16_t>(value));
     det.kept.short_last = pinfo.at_eof != 0;
 }
 

@@ -7,14 +7,11 @@
 #include <cstring>
 #include <system_error>
 
+#include "base/digits.h"
+
 namespace {
 
 constexpr double full_scale_value = 32768.0;
-
-bool is_digit(char c)
-{
-    return c >= '0' && c <= '9';
-}
 
 }  // namespace
 

@@ -15,7 +15,7 @@ struct track_request {
     unsigned delay = 30;
     gap_mode mode = gap_mode::append;
     /// Shortest track in sectors; 0: no limit.
-    std::uint64_t mintrack = 4 * sectors_per_second;
+    std::uint64_t mintrack = shortest_track_sectors;
     /// Shortest sound in sectors that stays a sound interval; 0: every one stays.
     std::uint64_t minsound = (sectors_per_second + 1) / 2;
     /// Exact number of tracks; 0: one per sound interval (after merging short ones).

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/help_text.h"
+#include "cli/option_table.h"
 #include "docs/manual_layout.h"
 #include "support/cli_run.h"
 #include "support/settings_report.h"
@@ -99,16 +100,14 @@ std::string expected_manual()
 
 /// The long names of the option table, from its source, as the option list
 /// shows them: one-letter names as short options.
+// Every name the scanner takes, from the option table: a one-letter long name
+// as its short option.
 std::vector<std::string> table_option_names()
 {
-    const std::string source = read_file(TRACKSAW_SOURCE_DIR "/src/cli/options.cpp");
-    const std::regex entry(R"re(\{"([A-Za-z]+)", (no|required)_argument)re");
     std::vector<std::string> names;
-    for (auto it = std::sregex_iterator(source.begin(), source.end(), entry); it != std::sregex_iterator();
-         ++it) {
-        const std::string name = (*it)[1];
-        names.push_back((name.size() == 1 ? "-" : "--") + name);
-    }
+    for (const option_row& row : option_rows())
+        for (const std::string& name : long_names(row))
+            names.push_back((name.size() == 1 ? "-" : "--") + name);
     return names;
 }
 
@@ -134,7 +133,7 @@ TEST(HelpOptionList, FollowsTheLayout)
         "--cuecharset NAME", "--gaps MODE", "--writecue FILE", "--writetoc FILE", "--name TEMPLATE", "--noclobber",
         "--silencetracks", "--mintrack LEN", "--minsound LEN", "--tracks N", "--silenceplot FILE", "--"};
 
-    const std::string text = option_list_text;
+    const std::string text = option_list();
     ASSERT_GE(text.size(), 2u);
     EXPECT_EQ(text.substr(text.size() - 2), "\n\n") << "the list ends with an empty line";
     const std::vector<std::string> lines = split_lines(text);
@@ -171,7 +170,7 @@ TEST(HelpOptionList, FollowsTheLayout)
 TEST(HelpOptionList, NamesEveryOptionOfTheTable)
 {
     std::set<std::string> listed;
-    for (const std::string& line : split_lines(option_list_text))
+    for (const std::string& line : split_lines(option_list()))
         if (line.rfind(" -", 0) == 0)
             for (const std::string& name : option_names(line.substr(0, line.find("  "))))
                 listed.insert(name);

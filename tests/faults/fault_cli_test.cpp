@@ -305,6 +305,30 @@ TEST(FaultOutput, OutputIsTheInput)
     }
 }
 
+// Memory that runs out anywhere ends the run with kind 4 and its one line:
+// here the values of a terabyte of silence analysis, under a small limit.
+TEST(FaultMemory, ExhaustedMemoryIsKindFour)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer maps more address space than the limit allows";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "AddressSanitizer maps more address space than the limit allows";
+#endif
+#endif
+    const scratch_dir dir;
+    const std::string input = dir.file("in.raw");
+    write_file(input, "");
+    ASSERT_EQ(truncate(input.c_str(), 1L << 40), 0) << "a sparse file of 1 TiB";
+    const cli_result r = run_cli({"--inraw", "--silencecuts", "--silenceplot", "p.svg", "in.raw"},
+                                 {.cwd = dir.path(), .prefix = shell_prefix("ulimit -v 400000;")});
+    EXPECT_EQ(r.status, 4);
+    EXPECT_EQ(own_error_lines(r.err), "tracksaw: error: Could not allocate memory\n");
+    EXPECT_TRUE(ends_with(r.err, "tracksaw: error: Could not allocate memory\n")) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_FALSE(file_exists(dir.file("p.svg")));
+}
+
 // An error exit leaves the track being written unfinished: a wav header
 // written at its opening says 0 data bytes, and the tracks closed before it
 // are complete.

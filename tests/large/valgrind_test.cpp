@@ -63,7 +63,7 @@ TEST(Valgrind, EveryModeRunsCleanly)
         {"silence info", {"--inraw", "-i", "--silenceinfo", "--verbose"}, input_mode::pipe, 0},
         {"silence tracks, the threshold found, two tracks, the plot",
          {"--inraw", "-i", "--silencetracks", "--silencethresh", "auto", "--tracks", "2", "--mintrack", "0",
-          "--silenceplot", "p.svg", "gaps.raw"},
+          "--minsound", "0", "--silenceplot", "p.svg", "gaps.raw"},
          input_mode::null_device, 0},
         {"silence info at the threshold found", {"--inraw", "-i", "--silenceinfo", "--silencethresh", "auto"},
          input_mode::pipe, 0},
