@@ -179,6 +179,13 @@ constexpr option_row rows[] = {
      read_tracks},
     {"silenceplot", "", 0, true, 42, "FILE", "write the silence analysis as an SVG picture",
      [](settings_record& s, value_t v) { s.silenceplot = v; }},
+    {"checksums", "", 0, false, 44, "", "show each track's CRC, AccurateRip and MD5 sums",
+     [](settings_record& s, value_t) { s.checksums = 1; }},
+    {"verify", "", 0, true, 45, "LOG", "check the tracks' sums against a rip log of EAC or XLD",
+     [](settings_record& s, value_t v) {
+         s.verify = v;
+         s.checksums = 1;
+     }},
 };
 
 constexpr std::size_t row_count = sizeof rows / sizeof rows[0];
