@@ -18,6 +18,7 @@
 #include "run/conversion.h"
 #include "run/cut_control.h"
 #include "run/layout_state.h"
+#include "run/rip_check.h"
 
 namespace {
 
@@ -71,6 +72,7 @@ int tracksaw_main(int argc, char** argv)
     settings = default_settings;
     rs = run_state{};
     layout = layout_state{};
+    rip_check = rip_check_state{};
     try {
         parse_options(argc, argv);
         choose_msg_stream();

@@ -12,6 +12,7 @@
 #include "cli/silence_settings.h"
 #include "run/cue_plan.h"
 #include "run/cut_control.h"
+#include "run/rip_check.h"
 #include "run/run_files.h"
 #include "run/track_files.h"
 
@@ -76,6 +77,7 @@ void validate_settings()
     release_messages();
     rs.insize = probe_size(settings.infile, stdin, settings.informat, settings.noconvert);
     check_cue_input(settings, layout, rs.insize);
+    load_rip_log(settings, layout);
 
     if (settings.ncuts > 0) {
         if (settings.ncuts > 2 && !named_output(settings))

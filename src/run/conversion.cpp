@@ -14,6 +14,7 @@
 #include "process/process.h"
 #include "run/cue_plan.h"
 #include "run/cut_control.h"
+#include "run/rip_check.h"
 #include "run/silence_analysis.h"
 #include "run/statistics.h"
 #include "run/track_files.h"
@@ -80,6 +81,7 @@ void pass_chunk(const chunk_info& c)
         write_output(rs.report.text.data(), rs.pinfo.n_out);
     } else {
         write_output(samples, rs.pinfo.n_out);
+        add_track_samples(rs.run, samples, rs.pinfo.n_out);
     }
 }
 
@@ -140,7 +142,7 @@ bool samples_pass_unchanged(const settings_record& s)
     return s.iscale == 100 && s.fscale == 1.0f && (s.in_little != 0) == (s.out_little != 0) &&
            s.swapchannels == 0 && s.monostereo == 0 && s.fadein == 0 && s.fadeout == 0 && s.silencecuts == 0 &&
            s.silenceinfo == 0 && s.silencetracks == 0 && s.silencethresh_auto == 0 && s.silenceplot == nullptr &&
-           s.tracks == 0;
+           s.tracks == 0 && s.checksums == 0;
 }
 
 }  // namespace
@@ -177,11 +179,13 @@ void run_conversion()
     if (cd_input_nan(source) > 0)
         msg("Replaced %li NaN samples by silence in the conversion\n", static_cast<long>(cd_input_nan(source)));
     close_input();
-    close_track();
+    close_track(true);
+    print_disc_ids(rs.run, layout, cd_bytes_read(source));
     check_tracks_reached(rs.run, layout, cd_bytes_read(source));
     write_track_sheets(rs.run, layout);
     print_written("Wrote bytes total: ", rs.bytes_total, nullptr);
     print_elapsed("Exec time total:   ", start, "");
     check_messages();
     stop_if_interrupted();
+    end_rip_check(rs.run);
 }

@@ -7,6 +7,7 @@
 #include "base/durations.h"
 #include "base/error.h"
 #include "base/run_state.h"
+#include "run/rip_check.h"
 #include "run/statistics.h"
 #include "run/track_files.h"
 
@@ -30,6 +31,7 @@ void write_silence(long count)
     do {
         const long step = count < sector_bytes ? count : sector_bytes;
         write_output(zeros, static_cast<std::size_t>(step));
+        add_track_samples(rs.run, zeros, static_cast<std::size_t>(step));
         count -= step;
     } while (count > 0);
 }
@@ -106,13 +108,15 @@ void open_track(int n)
     const std::string file = output_track_file(rs.run, layout, n);
     open_output(named_output(rs.run) ? file.c_str() : nullptr);
     rs.out_open = 1;
+    const int number = output_track_number(layout, n);
+    start_track_sums(rs.run, number, !(layout.from_sheet && number == 0));
     if (rs.run.outformat == fmt_wav)
         write_track_header(n);
     if (writes_audio())
         write_silence(rs.run.startsilence);
 }
 
-void close_track()
+void close_track(bool last)
 {
     if (!rs.out_open)
         return;
@@ -124,6 +128,7 @@ void close_track()
     note_track_file(rs.run, layout, rs.cut_index, rs.out_name, rs.bytes_out - header);
     print_written("Wrote bytes:       ", rs.bytes_out,
                   !named_output(rs.run) ? "(stdout)" : rs.out_name.c_str());
+    end_track_sums(rs.run, last);
     print_elapsed("Execution time:    ", rs.out_start, "-\n");
     check_messages();
 }
@@ -171,7 +176,7 @@ int cut_control()
             rs.next_sector = s + 1;
             return 0;
         }
-        close_track();
+        close_track(false);
         ++rs.cut_index;
         open_track(rs.cut_index);
         rs.pinfo.fadein_left = static_cast<std::uint64_t>(fade_sectors(rs.run.fadein));

@@ -7,8 +7,9 @@
 int cut_control();
 /// Opens track n: the output, a placeholder wav header, the start silence.
 void open_track(int n);
-/// Finishes and closes the open track, if any, and prints its statistics.
-void close_track();
+/// Finishes and closes the open track, if any, and prints its statistics;
+/// `last`: no track follows in this run.
+void close_track(bool last);
 /// After an interrupt: the open wav track's header gets the sizes of what
 /// was written, so that it reads whole. A write error leaves it as it is.
 void leave_interrupted_track();

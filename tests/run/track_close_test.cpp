@@ -75,7 +75,7 @@ TEST_F(WavTrackClose, SizesBeyondTheHeaderFieldsBecome0xFFFFFFFF)
         ASSERT_EQ(rs.bytes_out, 44);
         rs.bytes_out += r.data_bytes;
         const std::size_t before = printed();
-        close_track();
+        close_track(true);
         EXPECT_EQ(rs.out_open, 0);
         std::string expected = wav_header44(0);
         expected.replace(4, 4, le32(r.riff_size));
