@@ -390,8 +390,10 @@ int run_program(std::vector<std::string>& args, const stdin_source& in)
     reset_stdin_stream();
     if (free_after != free_before)
         fail("descriptor %d left open by the run (status %d)", free_before, status);
-    if (status < 0 || status > 5)
-        fail("exit status %d is none of 0 to 5", status);
+    // 6 only where the sums of the tracks were checked against a rip log.
+    const int highest = settings.verify != nullptr ? kind_verify : kind_internal;
+    if (status < 0 || status > highest)
+        fail("exit status %d is none of 0 to %d", status, highest);
     static const bool trace = std::getenv("TRACKSAW_FUZZ_TRACE") != nullptr;
     if (trace) {
         std::string line = "run:";
