@@ -400,3 +400,17 @@ TEST(ChecksumsCli, LogsRefusedBeforeAnyTrack)
         }
     }
 }
+
+// A track the log has but the input is too short for ends the run with 6 too.
+TEST(ChecksumsCli, VerifyCountsTheTracksWritten)
+{
+    const std::vector<peer_sums> p(3, peer_sums{"00000000", "00000000", "00000000", ""});
+    const scratch_dir dir;
+    write_file(dir.file("rip.log"), eac_log(p));
+    const cli_result r = run_cli({"--verify", "rip.log", "-w", "t", "--cut", "0", "12", "45", "60"},
+                                 {.in = input_mode::pipe, .input = wav_file(input_le), .cwd = dir.path()});
+    EXPECT_EQ(r.status, 6);
+    EXPECT_EQ(r.err, "tracksaw: error: the run wrote 2 of the 3 tracks of the rip log rip.log\n");
+    EXPECT_TRUE(file_exists(dir.file("t.02")));
+    EXPECT_FALSE(file_exists(dir.file("t.03")));
+}
