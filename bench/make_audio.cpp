@@ -7,6 +7,9 @@
 //   make_audio raw FILE BYTES   headerless little-endian samples
 //   make_audio hires FILE SECONDS  96 kHz 24-bit stereo wav of the same noise
 //   make_audio sine FILE SECONDS   96 kHz 24-bit stereo wav of a 1 kHz sine at -1 dBFS
+//   make_audio side FILE SECONDS   a CD wav of a record side: songs of one and a half to two
+//                                  and a half minutes, one with a quiet passage, over a
+//                                  surface of noise at -60 dB with crackle, gaps of 2 to 4 s
 
 #include <cmath>
 #include <cstdint>
@@ -115,11 +118,75 @@ void write_hires(std::FILE* f, std::uint64_t seconds, bool sine)
     }
 }
 
+// A record side: the surface everywhere, songs of noise at a wandering level on it.
+void write_side(std::FILE* f, std::uint64_t seconds)
+{
+    const std::uint64_t frames = seconds * 44100;
+    write_wav_header(f, static_cast<std::uint32_t>(frames * 4));
+    std::uint32_t state = 4242;
+    const auto next = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return state >> 8;
+    };
+    const auto uniform = [&next] { return static_cast<double>(next()) / 16777216.0; };
+    std::vector<unsigned char> block(4 * 8192);
+    std::uint64_t song_start = 0;
+    std::uint64_t song_end = 0;
+    std::uint64_t gap_end = 44100;  // a second of surface first
+    bool quiet_song = false;
+    double low[2] = {0, 0};
+    for (std::uint64_t at = 0; at < frames;) {
+        const std::uint64_t n = frames - at < 8192 ? frames - at : 8192;
+        for (std::uint64_t i = 0; i < n; ++i) {
+            const std::uint64_t t = at + i;
+            if (t == gap_end) {
+                song_start = t;
+                song_end = t + static_cast<std::uint64_t>((90 + 60 * uniform()) * 44100);
+                gap_end = song_end + static_cast<std::uint64_t>((2 + 2 * uniform()) * 44100);
+                quiet_song = !quiet_song;
+            }
+            // Song levels from -28 to -14 dB, changing each second; a quiet passage of 20 s.
+            double level = 0;
+            if (t >= song_start && t < song_end) {
+                level = 1300 + static_cast<double>((t / 44100) % 7) * 800;
+                if (quiet_song && song_end - t > 30 * 44100 && song_end - t < 50 * 44100)
+                    level = 200;
+            }
+            const bool click = next() % 20000 == 0;
+            for (int ch = 0; ch < 2; ++ch) {
+                // The surface: white noise through a gentle low-pass, some 60 dB down.
+                low[ch] = 0.7 * low[ch] + (uniform() - 0.5) * 60;
+                double v = low[ch] + (uniform() * 2 - 1) * level * 1.7;
+                if (click)
+                    v += 3000;
+                const long s = std::lround(v);
+                put_sample(&block[4 * i + 2 * ch], static_cast<std::int32_t>(s > 32767 ? 32767 : s < -32768 ? -32768 : s),
+                           false);
+            }
+        }
+        std::fwrite(block.data(), 1, n * 4, f);
+        at += n;
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     const std::string kind = argc == 4 ? argv[1] : "";
+    if (kind == "side") {
+        std::FILE* f = std::fopen(argv[2], "wb");
+        if (f == nullptr) {
+            std::perror(argv[2]);
+            return 1;
+        }
+        write_side(f, std::strtoull(argv[3], nullptr, 10));
+        if (std::fclose(f) != 0) {
+            std::perror(argv[2]);
+            return 1;
+        }
+        return 0;
+    }
     if (kind == "hires" || kind == "sine") {
         std::FILE* f = std::fopen(argv[2], "wb");
         if (f == nullptr) {

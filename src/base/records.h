@@ -39,6 +39,8 @@ struct kept_values {
     /// The chunk that carried the end of input held samples (normally a short
     /// last one); otherwise an empty chunk followed the last whole sector.
     bool short_last = false;
+    /// Per value: a quiet sector that sounds like noise (see sounds_like_noise).
+    std::vector<bool> noisy;
 };
 
 /// Run-long state of the interval detector.

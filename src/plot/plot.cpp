@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/cd.h"
+#include "silence/levels.h"
 
 namespace {
 
@@ -69,6 +70,8 @@ const char* const style =
     ".values{fill:none;stroke:#1f4e8c;stroke-width:1}\n"
     ".threshold{stroke:#d02020;stroke-width:1.5;stroke-dasharray:6 3}\n"
     ".threshold-label{fill:#d02020;font-weight:bold}\n"
+    ".floor{stroke:#7a4fb0;stroke-width:1.5;stroke-dasharray:2 3}\n"
+    ".floor-label{fill:#7a4fb0;font-weight:bold}\n"
     ".cut,.legend-cut{stroke:#e07000;stroke-width:1.5}\n"
     ".track{fill:#b05000;font-weight:bold;font-size:13px;paint-order:stroke;stroke:#fff;stroke-width:3px}\n"
     ".ylabel{text-anchor:end}\n"
@@ -113,15 +116,17 @@ std::string silence_plot_svg(const std::vector<std::uint16_t>& values, const tra
         title += ": too few gaps for the tracks asked";
     svg += text("title", plot_left, 22, title);
     // Legend, right-aligned in the title row.
-    const double legend_x = plot_right - 470;
+    const double legend_x = plot_right - 580;
     svg += "<rect class=\"sound\" x=\"" + fixed1(legend_x) + "\" y=\"12\" width=\"14\" height=\"12\"/>\n";
     svg += text("legend", legend_x + 18, 22, "sound interval");
     svg += line("values", legend_x + 122, 12, legend_x + 122, 24);
     svg += text("legend", legend_x + 128, 22, "value (min to max)");
     svg += line("threshold", legend_x + 250, 18, legend_x + 278, 18);
     svg += text("legend", legend_x + 284, 22, "threshold");
-    svg += line("legend-cut", legend_x + 360, 12, legend_x + 360, 24);
-    svg += text("legend", legend_x + 366, 22, "track start");
+    svg += line("floor", legend_x + 360, 18, legend_x + 388, 18);
+    svg += text("legend", legend_x + 394, 22, "noise floor");
+    svg += line("legend-cut", legend_x + 480, 12, legend_x + 480, 24);
+    svg += text("legend", legend_x + 486, 22, "track start");
 
     for (const sound_interval& i : plan.intervals) {
         const double x1 = plot_x(i.start, sectors);
@@ -178,9 +183,22 @@ std::string silence_plot_svg(const std::vector<std::uint16_t>& values, const tra
         svg += "<path class=\"values\" d=\"" + path + "\"/>\n";
     }
 
+    // The floor's label goes under its line, the threshold's over its own, so
+    // that the two stay apart however close the lines.
+    if (plan.floor.found && plan.floor.floor > 0) {
+        const unsigned f = plan.floor.floor;
+        svg += line("floor", plot_left, plot_y(f), plot_right, plot_y(f));
+        svg += text("floor-label", plot_left + 4, plot_y(f) + 15,
+                    "noise floor " + integer(f) + " (" + level_text(value_level_db(f)) + ")");
+    }
     svg += line("threshold", plot_left, plot_y(plan.threshold), plot_right, plot_y(plan.threshold));
+    std::string about;
+    if (plan.threshold > 0)
+        about = level_text(value_level_db(plan.threshold));
+    if (plan.threshold_auto)
+        about = "auto" + (about.empty() ? "" : ", " + about);
     svg += text("threshold-label", plot_left + 4, plot_y(plan.threshold) - 5,
-                "threshold " + integer(plan.threshold) + (plan.threshold_auto ? " (auto)" : ""));
+                "threshold " + integer(plan.threshold) + (about.empty() ? "" : " (" + about + ")"));
 
     // The last cut is the input's end, not a track's start.
     for (std::size_t k = 0; k + 1 < plan.cuts.size(); ++k) {

@@ -57,8 +57,11 @@ void finish(long cd_bytes)
     const bool zero_apart = rs.detector.zero_apart != 0;
     // Threshold 0 over kept values is threshold 1 (see zero_apart).
     unsigned threshold = zero_apart ? 1u : static_cast<unsigned>(s.silencethresh);
+    floor_estimate floor;
+    if (s.silencethresh_auto || s.silenceplot != nullptr)
+        floor = estimate_floor(kept, delay);
     if (s.silencethresh_auto) {
-        threshold = choose_threshold(kept.values, delay);
+        threshold = floor.threshold;
         msg("Silence threshold: auto -> %u (%s)\n", threshold, level_text(value_level_db(threshold)).c_str());
     }
 
@@ -85,6 +88,7 @@ void finish(long cd_bytes)
         }
     }
     plan.threshold_auto = s.silencethresh_auto != 0;
+    plan.floor = floor;
     if (zero_apart && plan.threshold == 1)
         plan.threshold = 0;
 
@@ -117,8 +121,10 @@ void start_silence_analysis()
     det.defer = s.silencetracks || s.silencethresh_auto ? 1 : 0;
     det.keep = det.defer || s.silenceplot != nullptr ? 1 : 0;
     det.zero_apart = !s.silencethresh_auto && s.silencethresh == 0 ? 1 : 0;
-    if (det.keep && rs.insize > 0)
+    if (det.keep && rs.insize > 0) {
         det.kept.values.reserve(static_cast<std::size_t>(rs.insize / sector_bytes + 1));
+        det.kept.noisy.reserve(static_cast<std::size_t>(rs.insize / sector_bytes + 1));
+    }
 }
 
 void finish_silence_analysis(long cd_bytes)

@@ -258,13 +258,14 @@ void check_track_outputs(const settings_record& s, const layout_state& l)
                        nullptr);
         // The names and texts are known now: a sheet that cannot be written
         // is refused before any audio is.
-        // Each track as long as the cuts make it, the last one a sector at least.
+        // Each track as long as the cuts make it, the last one long enough
+        // for every index of its sheet.
         std::vector<written_track> planned;
         for (int i = 1; i <= count; ++i) {
             written_track w = written_of(s, l, i, output_track_file(s, l, i), 0);
             const std::size_t next = static_cast<std::size_t>(i);
-            w.audio = next < l.track_starts.size() ? l.track_starts[next] - w.from : 1;
-            w.sectors = w.audio;
+            w.audio = next < l.track_starts.size() ? l.track_starts[next] - w.from : 1L << 40;
+            w.sectors = w.lead + w.audio + s.endsilence / sector_bytes;
             planned.push_back(w);
         }
         const disc_layout plan = layout_of(l, planned);

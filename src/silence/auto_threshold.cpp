@@ -1,107 +1,224 @@
 #include "silence/auto_threshold.h"
 
-#include <array>
-#include <bit>
+#include <algorithm>
+#include <cmath>
+
+#include "silence/detect.h"
+
+// The method. The gaps of a record hold its surface: noise, rumble and
+// crackle that go on under everything, the music included, so the side is
+// never quieter than that for long. The floor is therefore looked for where
+// the values rest: windows of a delay's worth of sectors (a shorter stretch
+// cannot make a gap) whose values stay within a band of 9 dB. Decaying notes,
+// drum hits and fades move through every window they touch, so they rest
+// nowhere; quiet passages and held notes do rest, but above the noise
+// ceiling. It is the order of the values that counts, not their shares: a
+// histogram of them all sees a long quiet passage, or a side that is mostly
+// music, as the place to cut.
+//
+// The lowest level that windows rest on, digital silence aside, is the noise
+// floor. A louder level counts as a floor too where it rests as tightly as
+// plain noise does (2 dB) and sounds like noise, its samples changing from
+// frame to frame as noise's do: gaps of another noise level, as an album put
+// together from several sources has them. The notes of a quiet passage
+// change slowly, however steady their level, so they are no second floor. The threshold goes above the
+// loudest floor by the spread of that floor's sectors (its rumble and
+// crackle, to the 95th percentile) plus 3 dB, at least 4 dB above its middle
+// and at most 7 dB, which leaves music that stands 10 dB above the floor
+// sounding. A louder click inside a gap is short, and the track planner
+// takes short sounds between gaps for part of the gap.
 
 namespace {
 
-constexpr int bin_count = 256;
-// A gap's noise floor is taken to lie below this value (white noise of an
-// RMS near 200). A low mode above it is quiet music: a threshold above that
-// mode would cut songs apart.
-constexpr unsigned noise_ceiling = 160;
-// A mode stands clear when the histogram falls to an eighth of its peak above it.
-constexpr std::uint64_t clear_ratio = 8;
-// How far above a floor's edge the threshold goes, at most: half an octave.
-constexpr int margin_bins = 8;
+// Digital silence and the noise of a converter before the needle drops: a
+// floor only where there is no other.
+constexpr unsigned digital_silence = 3;
+// A window holds its level when the medians of its halves lie within 3.5 dB:
+// a surface wanders 2.5 dB at most so, while the last half second of a fade
+// passes that in a fifth of a second.
+constexpr double level_hold_ratio = 1.4962;  // 3.5 dB
+// The shortest window, for delays too short to judge a spread by.
+constexpr std::size_t least_window = 16;
+// A window rests when its 90th percentile stays within 9 dB of its 10th, or
+// a few steps of the value near zero. Pink noise with rumble and crackle
+// spreads 3 to 7 dB so; a note that decays 30 dB spreads 12 or more.
+constexpr double resting_ratio = 2.8184;  // 9 dB
+constexpr unsigned resting_steps = 3;
+// Plain noise: white noise spreads well under 1 dB, and a step of the value
+// at the low end.
+constexpr double tight_ratio = 1.2589;  // 2 dB
+constexpr unsigned tight_steps = 2;
+// Windows within 4 dB of each other rest on the same floor.
+constexpr double same_floor_ratio = 1.5849;
+constexpr double spread_margin_db = 3;
+constexpr double least_margin_db = 4;
+constexpr double most_margin_db = 7;
 
-using histogram = std::array<std::uint64_t, bin_count>;
+struct resting_window {
+    std::size_t first = 0;
+    unsigned middle = 0;  // the median value
+    /// As tight as plain noise, and three quarters of it sounds like noise.
+    bool plain_noise = false;
+};
+
+double ratio_db(double a, double b)
+{
+    return 20.0 * std::log10(a / b);
+}
+
+bool within(unsigned low, unsigned high, double ratio, unsigned steps)
+{
+    return high <= std::max(low * ratio, static_cast<double>(low + steps));
+}
+
+// The median of `count` values from `first`, in `scratch`.
+unsigned median_of(const std::vector<std::uint16_t>& values, std::size_t first, std::size_t count,
+                   std::vector<std::uint16_t>& scratch)
+{
+    std::copy_n(values.begin() + static_cast<std::ptrdiff_t>(first), count, scratch.begin());
+    const auto mid = scratch.begin() + static_cast<std::ptrdiff_t>(count / 2);
+    std::nth_element(scratch.begin(), mid, scratch.begin() + static_cast<std::ptrdiff_t>(count));
+    return *mid;
+}
+
+// The window's halves have medians within level_hold_ratio (or a step) of each other.
+bool holds_level(const std::vector<std::uint16_t>& values, std::size_t first, std::size_t width,
+                 std::vector<std::uint16_t>& scratch)
+{
+    const std::size_t front = width / 2;
+    const unsigned a = median_of(values, first, front, scratch);
+    const unsigned b = median_of(values, first + front, width - front, scratch);
+    return within(std::min(a, b), std::max(a, b), level_hold_ratio, 1);
+}
+
+// The windows of `width` sectors that rest under the ceiling, in order. They
+// start every quarter width, and the last ends with the input.
+std::vector<resting_window> resting_windows(const kept_values& kept, std::size_t width)
+{
+    const std::vector<std::uint16_t>& values = kept.values;
+    const bool flagged = kept.noisy.size() == values.size();
+    std::vector<resting_window> found;
+    std::vector<std::uint16_t> w(width);
+    std::vector<std::uint16_t> half(width - width / 2);
+    const std::size_t step = std::max<std::size_t>(1, width / 4);
+    const std::size_t last = values.size() - width;
+    // How many of the window's values lie under the ceiling, kept as it slides:
+    // where fewer than half do, its median is above it, and nothing else is asked.
+    std::size_t under = 0;
+    std::size_t counted_to = 0;
+    std::size_t counted_from = 0;
+    for (std::size_t first = 0;; first = std::min(first + step, last)) {
+        for (; counted_from < first; ++counted_from)
+            under -= values[counted_from] <= noise_ceiling ? 1 : 0;
+        for (; counted_to < first + width; ++counted_to)
+            under += values[counted_to] <= noise_ceiling ? 1 : 0;
+        if (under <= width / 2) {
+            if (first == last)
+                break;
+            continue;
+        }
+        std::copy_n(values.begin() + static_cast<std::ptrdiff_t>(first), width, w.begin());
+        const auto at = [&](std::size_t k) { return w.begin() + static_cast<std::ptrdiff_t>(k); };
+        const std::size_t k10 = width / 10;
+        const std::size_t k50 = width / 2;
+        const std::size_t k90 = width * 9 / 10;
+        std::nth_element(w.begin(), at(k50), w.end());
+        std::nth_element(w.begin(), at(k10), at(k50));
+        std::nth_element(at(k50), at(k90), w.end());
+        const unsigned low = w[k10];
+        const unsigned high = w[k90];
+        if (w[k50] <= noise_ceiling && within(low, high, resting_ratio, resting_steps) &&
+            holds_level(values, first, width, half)) {
+            std::size_t noisy = 0;
+            for (std::size_t s = first; flagged && s < first + width; ++s)
+                noisy += kept.noisy[s] ? 1 : 0;
+            found.push_back({first, w[k50], within(low, high, tight_ratio, tight_steps) && 4 * noisy >= 3 * width});
+        }
+        if (first == last)
+            break;
+    }
+    return found;
+}
+
+// The windows whose medians lie from `low` to `high`: those of one floor.
+std::vector<resting_window> on_floor(const std::vector<resting_window>& windows, double low, double high)
+{
+    std::vector<resting_window> floor;
+    for (const resting_window& r : windows)
+        if (r.middle >= low && r.middle <= high)
+            floor.push_back(r);
+    return floor;
+}
+
+unsigned median_middle(std::vector<resting_window> floor)
+{
+    const auto mid = floor.begin() + static_cast<std::ptrdiff_t>(floor.size() / 2);
+    std::nth_element(floor.begin(), mid, floor.end(),
+                     [](const resting_window& a, const resting_window& b) { return a.middle < b.middle; });
+    return mid->middle;
+}
+
+// The 95th percentile of the values of a floor's windows, each sector once.
+unsigned upper_spread(const std::vector<std::uint16_t>& values, const std::vector<resting_window>& floor,
+                      std::size_t width)
+{
+    std::vector<std::uint16_t> sectors;
+    std::size_t counted = 0;
+    for (const resting_window& r : floor) {
+        for (std::size_t s = std::max(counted, r.first); s < r.first + width; ++s)
+            sectors.push_back(values[s]);
+        counted = r.first + width;
+    }
+    const auto at = sectors.begin() + static_cast<std::ptrdiff_t>(sectors.size() * 95 / 100);
+    std::nth_element(sectors.begin(), at, sectors.end());
+    return *at;
+}
 
 }  // namespace
 
-int value_bin(unsigned value)
+floor_estimate estimate_floor(const kept_values& kept, unsigned delay)
 {
-    const int octave = std::bit_width(value) - 1;
-    // The four bits below the leading one, the leading one kept: 16 to 31.
-    const unsigned top = octave >= 4 ? value >> (octave - 4) : value << (4 - octave);
-    return 16 * octave + static_cast<int>(top - 16);
-}
-
-unsigned bin_floor(int bin)
-{
-    if (bin <= 0)
-        return 1;
-    if (bin >= bin_count)
-        return 65536;
-    const int octave = bin / 16;
-    const unsigned top = 16 + static_cast<unsigned>(bin % 16);
-    if (octave >= 4)
-        return top << (octave - 4);
-    // Below 16 an octave holds fewer values than bins: the first value at or above.
-    const unsigned step = 1u << (4 - octave);
-    return (top + step - 1) / step;
-}
-
-unsigned raised_threshold(unsigned threshold)
-{
-    const unsigned long quarter_up = (5ul * threshold + 3) / 4;
-    return static_cast<unsigned>(quarter_up > threshold + 1ul ? quarter_up : threshold + 1ul);
-}
-
-// Why not a two-class split (Otsu) of the log values: gaps hold a small share
-// of the sectors, so the split lands between loud and quiet songs. The gaps
-// show instead as modes at the bottom of a log-scale histogram: white noise
-// gives a narrow one (a sector holds 1176 samples), digital zero its own count.
-// Zero is silent at any threshold >= 1 and stays out of the histogram. Of the
-// modes below the noise ceiling that hold a delay's worth of sectors and stand
-// clear of what lies above them, the loudest is taken, so that gaps of several
-// noise levels are all found; the threshold goes into the valley above it, near
-// its lower side, since fades, decays and quiet passages spread music downward
-// while noise stays tight. Fade-outs put a few sectors at every level: the
-// histogram is smoothed, and a mode needs a deep valley, not a local bump.
-unsigned choose_threshold(const std::vector<std::uint16_t>& values, unsigned delay)
-{
-    histogram counts{};
-    for (const std::uint16_t v : values)
-        if (v != 0)
-            ++counts[static_cast<std::size_t>(value_bin(v))];
-    histogram smooth{};
-    constexpr std::uint64_t weights[] = {1, 2, 3, 2, 1};
-    for (int b = 0; b < bin_count; ++b)
-        for (int k = -2; k <= 2; ++k)
-            if (b + k >= 0 && b + k < bin_count)
-                smooth[static_cast<std::size_t>(b)] +=
-                    weights[k + 2] * counts[static_cast<std::size_t>(b + k)];
-    const auto s = [&](int b) { return smooth[static_cast<std::size_t>(b)]; };
-    const auto c = [&](int b) { return counts[static_cast<std::size_t>(b)]; };
-    const auto mass = [&](int from, int to) {
-        std::uint64_t m = 0;
-        for (int b = from; b < to; ++b)
-            m += c(b);
-        return m;
-    };
-
-    int chosen = -1;
-    for (int p = 0; p < bin_count && bin_floor(p) <= noise_ceiling; ++p) {
-        const std::uint64_t peak = s(p);
-        if (peak == 0 || (p > 0 && s(p - 1) >= peak) || (p + 1 < bin_count && s(p + 1) > peak))
-            continue;
-        // Up to the valley, unless higher ground comes first: then p is a shoulder.
-        int valley = p + 1;
-        while (valley < bin_count && clear_ratio * s(valley) > peak && s(valley) <= peak)
-            ++valley;
-        if (valley == bin_count || s(valley) > peak)
-            continue;
-        int low = p;
-        while (low > 0 && clear_ratio * s(low - 1) > peak && s(low - 1) <= peak)
-            --low;
-        int rise = valley;
-        while (rise < bin_count && clear_ratio * s(rise) <= peak)
-            ++rise;
-        if (mass(low, valley) < delay || mass(valley, bin_count) < delay || mass(valley, bin_count) == 0)
-            continue;
-        const int room = (rise - valley) / 2;
-        chosen = valley + (room < margin_bins ? room : margin_bins);
+    floor_estimate e;
+    const std::vector<std::uint16_t>& values = kept.values;
+    const std::size_t width = std::max<std::size_t>(delay, least_window);
+    if (values.size() < width)
+        return e;
+    const std::vector<resting_window> windows = resting_windows(kept, width);
+    if (windows.empty())
+        return e;
+    e.found = true;
+    // The noise floor, or digital silence where the input rests on nothing else.
+    unsigned lowest = noise_ceiling + 1;
+    unsigned quietest = noise_ceiling + 1;
+    for (const resting_window& r : windows) {
+        quietest = std::min(quietest, r.middle);
+        if (r.middle > digital_silence)
+            lowest = std::min(lowest, r.middle);
     }
-    return chosen < 0 ? 1 : bin_floor(chosen);
+    const bool noise = lowest <= noise_ceiling;
+    const unsigned base = noise ? lowest : quietest;
+    const std::vector<resting_window> noise_floor = on_floor(windows, base, base * same_floor_ratio);
+    e.floor = noise ? median_middle(noise_floor) : 0;
+    unsigned loudest = 0;
+    for (const resting_window& r : noise_floor)
+        loudest = std::max(loudest, r.middle);
+    for (const resting_window& r : windows)
+        if (r.plain_noise && r.middle > base * same_floor_ratio)
+            loudest = std::max(loudest, r.middle);
+    if (loudest == 0)
+        return e;  // digital zero alone: only zero is silent
+    const std::vector<resting_window> top = on_floor(windows, loudest / same_floor_ratio, loudest);
+    e.top_floor = median_middle(top);
+    const unsigned spread = upper_spread(values, top, width);
+    const double margin =
+        std::clamp(ratio_db(std::max(spread, e.top_floor), e.top_floor) + spread_margin_db, least_margin_db,
+                   most_margin_db);
+    const long t = std::lround(e.top_floor * std::pow(10.0, margin / 20.0));
+    e.threshold = static_cast<unsigned>(std::max<long>(t, e.top_floor + 1l));
+    return e;
+}
+
+unsigned choose_threshold(const kept_values& kept, unsigned delay)
+{
+    return estimate_floor(kept, delay).threshold;
 }

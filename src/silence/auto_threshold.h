@@ -3,17 +3,27 @@
 #include <cstdint>
 #include <vector>
 
-/// A threshold (>= 1) chosen from the silence values of a whole input, for
-/// gaps of at least `delay` sectors: just above the loudest noise floor that
-/// the gaps show, or 1 (digital zero alone is silent) when they show none.
-unsigned choose_threshold(const std::vector<std::uint16_t>& values, unsigned delay);
+#include "base/records.h"
 
-/// The next threshold to try when too few gaps were usable: max(t + 1, ceil(1.25 t)).
-unsigned raised_threshold(unsigned threshold);
+/// What the silence values of a whole input show of the surface under its
+/// sound, for gaps of at least `delay` sectors.
+struct floor_estimate {
+    /// The input rests somewhere for a window of a delay's worth of sectors
+    /// (at least 16) below the noise ceiling: digital silence or noise.
+    bool found = false;
+    /// The lowest level it rests on above digital silence (values of 3 and
+    /// less), the noise floor, as a silence value; 0 when it rests on
+    /// digital silence alone.
+    unsigned floor = 0;
+    /// The loudest level it rests on, which the threshold lies above.
+    unsigned top_floor = 0;
+    /// At least 1: with no floor, or digital zero alone, only zero is silent.
+    unsigned threshold = 1;
+};
 
-/// The histogram bin of a value >= 1: 16 bins an octave, at most 2.4 bins
-/// under 16 * log2(value), exact at powers of two. Values up to 65535 fill 256 bins.
-int value_bin(unsigned value);
+/// The floor and the threshold of an input from its silence values and
+/// which of them sound like noise.
+floor_estimate estimate_floor(const kept_values& kept, unsigned delay);
 
-/// The smallest value >= 1 whose bin is `bin` or above.
-unsigned bin_floor(int bin);
+/// estimate_floor's threshold.
+unsigned choose_threshold(const kept_values& kept, unsigned delay);

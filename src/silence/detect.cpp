@@ -58,6 +58,39 @@ SAMPLE_LOOP_CLONES unsigned deviation_of_bytes(const unsigned char* buffer, std:
     });
 }
 
+// Sum of |x[i] - x[i - 2]|, each sample against the one a frame before it.
+template <class Sample>
+[[gnu::always_inline]] inline std::uint64_t frame_steps(std::uint32_t count, Sample sample)
+{
+    constexpr std::uint32_t block = 32768;
+    std::uint64_t steps = 0;
+    for (std::uint32_t from = 2; from < count;) {
+        const std::uint32_t to = count - from < block ? count : from + block;
+        std::uint32_t part = 0;
+        for (std::uint32_t i = from; i < to; ++i) {
+            const std::int32_t d = sample(i) - sample(i - 2);
+            part += static_cast<std::uint32_t>(d < 0 ? -d : d);
+        }
+        steps += part;
+        from = to;
+    }
+    return steps;
+}
+
+bool noise_like(std::uint32_t count, unsigned value, std::uint64_t steps)
+{
+    return value <= noise_ceiling && count > 2 && 10 * steps >= 3ull * value * (count - 2);
+}
+
+SAMPLE_LOOP_CLONES std::uint64_t frame_steps_of_bytes(const unsigned char* buffer, std::uint32_t count)
+{
+    return frame_steps(count, [buffer](std::uint32_t i) {
+        std::int16_t v;
+        std::memcpy(&v, buffer + 2 * static_cast<std::size_t>(i), 2);
+        return std::int32_t{v};
+    });
+}
+
 }  // namespace
 
 unsigned silence_value(const std::int16_t* samples, std::uint32_t count)
@@ -65,6 +98,13 @@ unsigned silence_value(const std::int16_t* samples, std::uint32_t count)
     if (count == 0)
         return 0;
     return deviation_of_samples(samples, count);
+}
+
+bool sounds_like_noise(const std::int16_t* samples, std::uint32_t count, unsigned value)
+{
+    if (value > noise_ceiling)
+        return false;
+    return noise_like(count, value, frame_steps(count, [samples](std::uint32_t i) { return std::int32_t{samples[i]}; }));
 }
 
 namespace {
@@ -91,8 +131,12 @@ unsigned classify(const unsigned char* buffer, const process_info& pinfo, bool w
     return value;
 }
 
-void keep_value(silence_detector& det, unsigned value, bool silent, const process_info& pinfo)
+void keep_value(silence_detector& det, const unsigned char* buffer, unsigned value, bool silent,
+                const process_info& pinfo)
 {
+    const std::uint32_t count = pinfo.n_in / 2;
+    // Asked of quiet chunks alone, so that the cost stays in the gaps.
+    det.kept.noisy.push_back(value <= noise_ceiling && noise_like(count, value, frame_steps_of_bytes(buffer, count)));
     if (det.zero_apart && value == 0 && !silent)
         value = 1;
     det.kept.values.push_back(static_cast<std::uint16_t>(value));
@@ -159,7 +203,7 @@ void silence_cut_step(unsigned char* buffer, process_info& pinfo, silence_detect
         bool silent = true;
         const unsigned value = classify(buffer, pinfo, true, silent);
         if (has_samples)
-            keep_value(det, value, silent, pinfo);
+            keep_value(det, buffer, value, silent, pinfo);
         ++det.sector_no;
         buffer[0] = '\0';
         pinfo.n_out = 0;
@@ -170,7 +214,7 @@ void silence_cut_step(unsigned char* buffer, process_info& pinfo, silence_detect
     if (det.keep) {
         value = classify(buffer, pinfo, true, silent);
         if (has_samples)
-            keep_value(det, value, silent, pinfo);
+            keep_value(det, buffer, value, silent, pinfo);
         buffer[0] = '\0';
         if (pinfo.verbose && pinfo.silencethresh != 0 && has_samples)
             std::snprintf(reinterpret_cast<char*>(buffer), 16, "S%hu ", static_cast<unsigned short>(value));

@@ -8,6 +8,16 @@
 /// Mean absolute deviation from the mean of the chunk's samples (host order).
 unsigned silence_value(const std::int16_t* samples, std::uint32_t count);
 
+/// A gap's noise lies at or below this silence value (white noise of an RMS
+/// near -44 dB); a level above it that stays put is music, however quiet.
+inline constexpr unsigned noise_ceiling = 160;
+
+/// A chunk of silence value `value` at most noise_ceiling sounds like noise:
+/// from one frame to the next its samples change by at least 0.3 times
+/// their mean deviation (white noise 1.4, pink noise 0.7, notes under 1 kHz
+/// 0.15 and less). False for louder chunks.
+bool sounds_like_noise(const std::int16_t* samples, std::uint32_t count, unsigned value);
+
 /// 1 if the chunk is silent. Empties the text at the start of the buffer and,
 /// under verbose, writes the chunk's "S%hu " item.
 int silence_test(unsigned char* buffer, const process_info& pinfo);

@@ -37,9 +37,3 @@ std::vector<sound_interval> find_intervals(const kept_values& kept, unsigned thr
     }
     return found;
 }
-
-std::vector<sound_interval> without_short_sounds(std::vector<sound_interval> intervals, std::uint64_t minsound)
-{
-    std::erase_if(intervals, [minsound](const sound_interval& i) { return i.last_sound + 1 - i.first_sound < minsound; });
-    return intervals;
-}

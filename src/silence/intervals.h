@@ -19,9 +19,3 @@ struct sound_interval {
 /// tell digital zero from a DC offset, so the detector's threshold 0 has no
 /// equivalent here: at 0 every sector is sound.
 std::vector<sound_interval> find_intervals(const kept_values& kept, unsigned threshold, unsigned delay);
-
-/// The intervals but those whose sound, from the first sound sector to the
-/// last, lasts fewer than `minsound` sectors: a thump, a click or a cough
-/// between two gaps (the silence before the first interval and after the
-/// last count as gaps) is part of the gap. 0 keeps them all.
-std::vector<sound_interval> without_short_sounds(std::vector<sound_interval> intervals, std::uint64_t minsound);

@@ -14,7 +14,8 @@ std::uint64_t gap_cut(const sound_interval& before, const sound_interval& after,
 {
     switch (mode) {
     case gap_mode::append:
-        return after.start;
+        // Just before the song, however long the delay.
+        return std::max(after.start, after.first_sound - std::min(after.first_sound, append_lead));
     case gap_mode::prepend:
         return before.end;
     case gap_mode::middle:

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/cd.h"
 #include "base/gap_mode.h"
 #include "silence/intervals.h"
 
@@ -16,7 +17,13 @@ struct track_gap {
 /// Silent sectors between the last sound sector of `before` and the first of `after`.
 std::uint64_t gap_length(const sound_interval& before, const sound_interval& after);
 
-/// The cut in the gap between two consecutive intervals.
+/// The most an append cut lies before the first sound of its track: 37
+/// sectors, just under half a second.
+inline constexpr std::uint64_t append_lead = sectors_per_second / 2;
+
+/// The cut in the gap between two consecutive intervals: append at the start
+/// of `after`, but at most append_lead before its first sound; prepend at the
+/// end of `before`; middle halfway between their sounds.
 std::uint64_t gap_cut(const sound_interval& before, const sound_interval& after, gap_mode mode);
 
 /// The gaps between consecutive intervals, in input order.

@@ -4,17 +4,22 @@
 #include <utility>
 
 #include "silence/auto_threshold.h"
+#include "silence/gap_counts.h"
+#include "silence/stray_sounds.h"
 #include "silence/track_cuts.h"
 
 namespace {
 
+// `kept`: the values the tracks see, crackle taken out unless every sound counts.
 track_plan plan_at(const kept_values& kept, const track_request& request, unsigned threshold)
 {
     track_plan plan;
     plan.threshold = threshold;
     plan.threshold_auto = request.auto_threshold;
     plan.input_sectors = kept.values.size();
-    plan.intervals = without_short_sounds(find_intervals(kept, threshold, request.delay), request.minsound);
+    plan.intervals = find_intervals(kept, threshold, request.delay);
+    if (request.minsound > 0)
+        plan.intervals = without_stray_sounds(plan.intervals, kept, threshold, request.delay, request.minsound);
     const std::vector<track_gap> gaps = gaps_between(plan.intervals, request.mode);
     if (request.tracks == 0) {
         plan.cuts = cuts_with_min_length(gaps, plan.input_sectors, request.mintrack);
@@ -31,17 +36,32 @@ track_plan plan_at(const kept_values& kept, const track_request& request, unsign
 
 }  // namespace
 
-track_plan plan_tracks(const kept_values& kept, const track_request& request)
+track_plan plan_tracks(const kept_values& input, const track_request& request)
 {
-    const unsigned first =
-        request.auto_threshold ? choose_threshold(kept.values, request.delay) : request.threshold;
+    floor_estimate floor;
+    if (request.auto_threshold)
+        floor = estimate_floor(input, request.delay);
+    kept_values lasting;
+    if (request.minsound > 0)
+        lasting = lasting_values(input);
+    const kept_values& kept = request.minsound > 0 ? lasting : input;
+    const unsigned first = request.auto_threshold ? floor.threshold : request.threshold;
     track_plan best = plan_at(kept, request, first);
+    best.floor = floor;
     if (request.tracks == 0 || best.enough)
         return best;
-    const unsigned largest =
-        kept.values.empty() ? 0u : *std::max_element(kept.values.begin(), kept.values.end());
-    for (unsigned t = raised_threshold(first); t <= largest; t = raised_threshold(t)) {
-        track_plan plan = plan_at(kept, request, t);
+    // Thresholds that part the sectors alike give the same plan: try one past
+    // each value the input holds, in order, and plan only where the
+    // detector's gaps could beat the best plan yet.
+    const std::vector<std::uint32_t> gaps = gaps_by_threshold(kept.values, request.delay);
+    std::vector<bool> held(65536, false);
+    for (const std::uint16_t v : kept.values)
+        held[v] = true;
+    for (unsigned v = first; v < held.size(); ++v) {
+        if (!held[v] || gaps[v + 1] <= best.gaps_found)
+            continue;
+        track_plan plan = plan_at(kept, request, v + 1);
+        plan.floor = floor;
         if (plan.enough)
             return plan;
         if (plan.gaps_found > best.gaps_found)

@@ -5,6 +5,7 @@
 
 #include "base/cd.h"
 #include "base/gap_mode.h"
+#include "silence/auto_threshold.h"
 #include "silence/intervals.h"
 
 /// What the user asked for when cutting a recording into tracks by its gaps.
@@ -27,6 +28,8 @@ struct track_plan {
     /// The threshold the cuts come from (raised when more tracks were asked for).
     unsigned threshold = 0;
     bool threshold_auto = false;
+    /// What the values show of the surface: found with the threshold, or for the plot.
+    floor_estimate floor;
     /// The intervals the tracks are cut by: those of the detector, short sounds left out.
     std::vector<sound_interval> intervals;
     /// 0, the cuts, then the input's end in sectors (a partial last one counted).
@@ -38,9 +41,9 @@ struct track_plan {
     bool enough = true;
 };
 
-/// The track list for a recording. With an exact count the threshold is
-/// raised while too few gaps are usable, until it passes the largest value;
-/// when no threshold gives enough, the plan is the one with the most gaps.
+/// The track list for a recording. With an exact count and too few usable
+/// gaps, the smallest higher threshold at which enough are usable; when no
+/// threshold gives enough, the plan is the one with the most gaps.
 track_plan plan_tracks(const kept_values& kept, const track_request& request);
 
 /// A track of a plan as a description of the input image places it.

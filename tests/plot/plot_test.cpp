@@ -10,6 +10,7 @@
 #include "silence/track_plan.h"
 #include "support/albums.h"
 #include "support/cli_run.h"
+#include "support/run_messages.h"
 #include "support/xml_reader.h"
 
 namespace {
@@ -85,7 +86,21 @@ TEST(SilencePlot, CutsAndThresholdWhereTheyBelong)
     EXPECT_NEAR(number(t, "x2"), 1580, 0.051);
     const auto threshold_labels = with_class(doc.root, "text", "threshold-label");
     ASSERT_EQ(threshold_labels.size(), 1u);
-    EXPECT_EQ(threshold_labels[0]->text, "threshold " + std::to_string(p.plan.threshold) + " (auto)");
+    EXPECT_EQ(threshold_labels[0]->text,
+              "threshold " + std::to_string(p.plan.threshold) + " (auto, " + expected_level(p.plan.threshold) + ")");
+
+    // The noise floor: the quietest noise of the album's gaps, white noise at
+    // -70 dB (a mean deviation near 8), under the threshold.
+    ASSERT_TRUE(p.plan.floor.found);
+    const unsigned floor = p.plan.floor.floor;
+    EXPECT_NEAR(floor, 8, 1);
+    const auto floors = with_class(doc.root, "line", "floor");
+    ASSERT_EQ(floors.size(), 2u) << "the legend's sample and the floor";
+    EXPECT_NEAR(number(*floors[1], "y1"), y_of(floor), 0.051);
+    EXPECT_NEAR(number(*floors[1], "y2"), y_of(floor), 0.051);
+    const auto floor_labels = with_class(doc.root, "text", "floor-label");
+    ASSERT_EQ(floor_labels.size(), 1u);
+    EXPECT_EQ(floor_labels[0]->text, "noise floor " + std::to_string(floor) + " (" + expected_level(floor) + ")");
 
     // Each sound interval shaded over its sectors.
     const auto shades = with_class(doc.root, "rect", "sound");
@@ -199,6 +214,17 @@ TEST(SilencePlot, EmptyInputAndATrackListOfOne)
     const auto cuts = with_class(doc.root, "line", "cut");
     ASSERT_EQ(cuts.size(), 1u) << "track 1 starts at the left edge";
     EXPECT_NEAR(number(*cuts[0], "x1"), 60, 0.051);
+    // No floor found: the legend alone shows one. A given threshold has its level.
+    EXPECT_EQ(with_class(doc.root, "line", "floor").size(), 1u);
+    EXPECT_TRUE(with_class(doc.root, "text", "floor-label").empty());
+    const auto labels = with_class(doc.root, "text", "threshold-label");
+    ASSERT_EQ(labels.size(), 1u);
+    EXPECT_EQ(labels[0]->text, "threshold 10 (-70.3 dB)");
+    // Threshold 0, only digital zero silent, has no level.
+    plan.threshold = 0;
+    const auto zero = with_class(parse_xml(silence_plot_svg({}, plan)).root, "text", "threshold-label");
+    ASSERT_EQ(zero.size(), 1u);
+    EXPECT_EQ(zero[0]->text, "threshold 0");
 }
 
 TEST(SilencePlot, TimeAxisInMinutesAndSeconds)

@@ -144,4 +144,22 @@ TEST(SheetIndexesCli, WrittenSheetsPutEveryIndexWhereTheImageHadIt)
         GTEST_SKIP() << "cdrdao or cueconvert is not installed: the TOC files were not read back";
 }
 
+// Silence added around each file goes with the track whose file it is: an
+// index at the file's first sector of the image stays at its start, the rest
+// move by the silence before them.
+TEST(SheetIndexesCli, AddedSilenceMovesTheIndexesInsideAFile)
+{
+    const scratch_dir dir;
+    write_file(dir.file("image.wav"), wav_file(sectors_le(static_cast<std::size_t>(msf(0, 13, 0)))));
+    write_file(dir.file("x.cue"), sheet(image_rows()[1].body));
+    const cli_result r = run_cli({"--cuesheet", "x.cue", "--towav", "--name", "t%n.wav", "--startsilence", "1s",
+                                  "--endsilence", "75C", "--writecue", "out.cue"},
+                                 {.cwd = dir.path()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read_file(dir.file("out.cue")),
+              lines({"FILE \"t01.wav\" WAVE", "  TRACK 01 AUDIO", "    INDEX 00 00:00:00", "    INDEX 01 00:03:00",
+                     "  TRACK 02 AUDIO", "    INDEX 00 00:07:00", "FILE \"t02.wav\" WAVE", "    INDEX 01 00:00:00"}));
+    EXPECT_EQ(wav_sectors(dir.file("t01.wav")), msf(0, 9, 0));
+}
+
 }  // namespace

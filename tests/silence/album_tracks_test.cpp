@@ -9,6 +9,7 @@
 #include "silence/track_cuts.h"
 #include "silence/track_plan.h"
 #include "support/albums.h"
+#include "support/audio_fixtures.h"
 
 namespace {
 
@@ -33,15 +34,6 @@ const std::vector<analysed_album>& albums()
 {
     static const std::vector<analysed_album> all = analysed(test_albums());
     return all;
-}
-
-double rms_db(const std::vector<std::int16_t>& s, std::uint64_t first_frame, std::uint64_t end_frame)
-{
-    double power = 0;
-    for (std::uint64_t i = 2 * first_frame; i < 2 * end_frame; ++i)
-        power += 1.0 * s[i] * s[i];
-    return 10 * std::log10(power / (2.0 * static_cast<double>(end_frame - first_frame))) -
-           20 * std::log10(32768.0);
 }
 
 TEST(Albums, BuiltAsDescribed)

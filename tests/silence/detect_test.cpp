@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -104,6 +105,56 @@ TEST(SilenceValue, MeanAbsoluteDeviationOfBothChannelsAsOneSequence)
         std::vector<std::int16_t> s(r.samples.begin(), r.samples.end());
         EXPECT_EQ(silence_value(s.data(), static_cast<std::uint32_t>(s.size())), r.value);
     }
+}
+
+TEST(SoundsLikeNoise, QuietChunksWhoseSamplesChangeAsNoisesDo)
+{
+    // Samples from a stated rule, a frame of left and right at a time.
+    const auto sector = [](auto sample) {
+        std::vector<std::int16_t> s;
+        for (int i = 0; i < 588; ++i) {
+            s.push_back(static_cast<std::int16_t>(sample(i, 0)));
+            s.push_back(static_cast<std::int16_t>(sample(i, 1)));
+        }
+        return s;
+    };
+    std::uint32_t seed = 3;
+    const auto noise = [&seed](int amplitude) {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<int>(seed >> 16) % (2 * amplitude + 1) - amplitude;
+    };
+    const double pi = 3.14159265358979323846;
+    struct row {
+        const char* name;
+        std::vector<std::int16_t> samples;
+        bool noise;
+    };
+    const row rows[] = {
+        {"white noise, quiet", sector([&](int, int) { return noise(60); }), true},
+        {"noise, each draw averaged with the one before", sector([&, last = 0](int, int) mutable {
+             const int now = noise(60);
+             const int v = (now + last) / 2;
+             last = now;
+             return v;
+         }),
+         true},
+        {"a quiet chord", sector([&](int i, int c) {
+             return static_cast<int>(60 * (std::sin(2 * pi * 220 * i / 44100.0 + c) +
+                                           std::sin(2 * pi * 330 * i / 44100.0)));
+         }),
+         false},
+        {"a quiet note at 1 kHz",
+         sector([&](int i, int) { return static_cast<int>(80 * std::sin(2 * pi * 1000 * i / 44100.0)); }), false},
+        {"loud noise: above the ceiling", sector([&](int, int) { return noise(2000); }), false},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const unsigned value = silence_value(r.samples.data(), static_cast<std::uint32_t>(r.samples.size()));
+        EXPECT_EQ(sounds_like_noise(r.samples.data(), static_cast<std::uint32_t>(r.samples.size()), value), r.noise)
+            << "value " << value;
+    }
+    const std::int16_t two[] = {5, -5};
+    EXPECT_FALSE(sounds_like_noise(two, 2, 5)) << "one frame has no step";
 }
 
 TEST(SilenceTest, ThresholdVerboseItemAndEmptiedText)

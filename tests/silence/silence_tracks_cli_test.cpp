@@ -11,6 +11,7 @@
 #include "support/albums.h"
 #include "support/audio_fixtures.h"
 #include "support/cli_run.h"
+#include "support/cut_line.h"
 #include "support/run_messages.h"
 
 namespace {
@@ -41,31 +42,6 @@ const std::vector<album_file>& album_files(const std::vector<album_layout>& layo
 }
 
 const char* const modes[] = {"append", "prepend", "middle"};
-
-// "0C 12C 40C\n" as numbers; a line of any other shape fails the test.
-std::vector<std::uint64_t> cut_numbers(const std::string& out)
-{
-    std::vector<std::uint64_t> cuts;
-    EXPECT_TRUE(!out.empty() && out.back() == '\n' && out.find('\n') == out.size() - 1)
-        << "one line: " << out;
-    std::istringstream in(out);
-    std::string word;
-    while (in >> word) {
-        EXPECT_TRUE(word.size() >= 2 && word.back() == 'C' &&
-                    word.find_first_not_of("0123456789") == word.size() - 1)
-            << word;
-        cuts.push_back(std::strtoull(word.c_str(), nullptr, 10));
-    }
-    std::string joined;
-    for (const std::uint64_t c : cuts) {
-        if (!joined.empty())
-            joined += ' ';
-        joined += std::to_string(c);
-        joined += 'C';
-    }
-    EXPECT_EQ(out, joined + '\n') << "single spaces";
-    return cuts;
-}
 
 struct tracks_run {
     cli_result result;

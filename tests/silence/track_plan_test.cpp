@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
 #include "silence/auto_threshold.h"
+#include "silence/stray_sounds.h"
+#include "silence/track_cuts.h"
 #include "silence/track_plan.h"
 
 namespace {
@@ -41,11 +44,9 @@ TEST(PlanTracks, ExactCountRaisesTheThresholdUntilTheGapsAreSilent)
     track_request r;
     r.threshold = 10;
     r.tracks = 3;
-    // The gaps' noise at 20 is sound at 10: the threshold goes up by quarters
-    // until it passes 20.
-    unsigned expected = 10;
-    while (expected <= 20)
-        expected = std::max(expected + 1, (5 * expected + 3) / 4);
+    // The gaps' noise at 20 is sound at 10: the threshold goes to the first
+    // at which it is silent.
+    const unsigned expected = 21;
     const track_plan plan = plan_tracks(three_songs(20), r);
     EXPECT_EQ(plan.threshold, expected);
     EXPECT_EQ(plan.cuts, (cut_list{0, 570, 1170, 1700}));
@@ -58,6 +59,70 @@ TEST(PlanTracks, ExactCountRaisesTheThresholdUntilTheGapsAreSilent)
     EXPECT_FALSE(short_of.enough);
     EXPECT_EQ(short_of.gaps_found, 2u);
     EXPECT_EQ(short_of.threshold, expected);
+}
+
+// Songs of `song` over a floor of `gap` (both steady values) with 100-sector
+// gaps, or noise of values from `from` to `to`, as a generator of its own.
+kept_values noise(std::size_t sectors, unsigned from, unsigned to, std::uint64_t seed)
+{
+    kept_values kept;
+    for (std::size_t i = 0; i < sectors; ++i) {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        kept.values.push_back(static_cast<std::uint16_t>(from + (seed >> 33) % (to - from + 1)));
+    }
+    return kept;
+}
+
+TEST(PlanTracks, ExactCountTakesTheSmallestThresholdThatServes)
+{
+    struct row {
+        const char* name;
+        kept_values kept;
+        unsigned from;  // the threshold given
+        std::uint64_t tracks;
+        std::uint64_t mintrack;
+        bool serves;  // some threshold gives the tracks
+    };
+    kept_values steps(three_songs(7600));
+    for (std::uint16_t& v : steps.values)
+        v = v == 400 ? 8000 : v;
+    const row rows[] = {
+        // Raising by quarters goes from 6623 to 8279, past the gaps (7600) and the songs (8000).
+        {"songs just above their gaps", steps, 6623, 3, 300, true},
+        {"noise, tracks of 4 s", noise(4000, 7000, 8500, 1), 6623, 4, 300, true},
+        {"noise, any tracks", noise(3000, 20, 40, 2), 10, 6, 0, true},
+        {"noise, more tracks than any threshold gives", noise(800, 100, 140, 3), 50, 40, 20, false},
+    };
+    for (const row& w : rows) {
+        SCOPED_TRACE(w.name);
+        track_request r;
+        r.threshold = w.from;
+        r.tracks = w.tracks;
+        r.mintrack = w.mintrack;
+        const track_plan found = plan_tracks(w.kept, r);
+        // Each threshold in turn, from its own intervals: the first that
+        // serves, and the most gaps any gives.
+        const unsigned largest = *std::max_element(w.kept.values.begin(), w.kept.values.end());
+        unsigned first = 0;
+        std::uint64_t most = 0;
+        const kept_values lasting = lasting_values(w.kept);
+        for (unsigned t = w.from; t <= largest + 1 && first == 0; ++t) {
+            const std::vector<sound_interval> in =
+                without_stray_sounds(find_intervals(lasting, t, r.delay), lasting, t, r.delay, r.minsound);
+            const counted_cuts c = cuts_for_track_count(gaps_between(in, r.mode), w.kept.values.size(),
+                                                        w.mintrack, w.tracks);
+            if (c.enough)
+                first = t;
+            most = std::max(most, c.gaps_found);
+        }
+        EXPECT_EQ(first != 0, w.serves);
+        EXPECT_EQ(found.enough, first != 0);
+        if (first != 0) {
+            EXPECT_EQ(found.threshold, first);
+        } else {
+            EXPECT_EQ(found.gaps_found, most);
+        }
+    }
 }
 
 TEST(PlanTracks, ExactCountAtAThresholdThatAlreadyServes)
@@ -80,7 +145,7 @@ TEST(PlanTracks, AutomaticThreshold)
     const kept_values kept = three_songs(20);
     const track_plan plan = plan_tracks(kept, r);
     EXPECT_TRUE(plan.threshold_auto);
-    EXPECT_EQ(plan.threshold, choose_threshold(kept.values, r.delay));
+    EXPECT_EQ(plan.threshold, choose_threshold(kept, r.delay));
     EXPECT_EQ(plan.cuts, (cut_list{0, 570, 1170, 1700}));
 }
 

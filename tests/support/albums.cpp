@@ -7,32 +7,14 @@
 
 #include "base/cd.h"
 #include "silence/detect.h"
+#include "support/audio_fixtures.h"
+#include "support/random_source.h"
 
 namespace {
 
 constexpr double rate = cd_rate;
 constexpr long frames_per_sector = sector_frames;
 constexpr double pi = 3.14159265358979323846;
-
-// splitmix64: the same numbers on every platform, unlike the standard distributions.
-struct random_source {
-    std::uint64_t state;
-    std::uint64_t next()
-    {
-        std::uint64_t z = (state += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return z ^ (z >> 31);
-    }
-    /// Uniform in (0, 1).
-    double uniform() { return (static_cast<double>(next() >> 11) + 0.5) / 9007199254740992.0; }
-    double gaussian()
-    {
-        const double u = uniform();
-        const double v = uniform();
-        return std::sqrt(-2.0 * std::log(u)) * std::cos(2.0 * pi * v);
-    }
-};
 
 double rms_of_db(double db)
 {
@@ -254,7 +236,9 @@ kept_values album_values(const built_album& album)
     for (std::uint64_t first = 0; first < album.samples.size(); first += per_sector) {
         const std::uint64_t left = album.samples.size() - first;
         const auto count = static_cast<std::uint32_t>(left < per_sector ? left : per_sector);
-        kept.values.push_back(static_cast<std::uint16_t>(silence_value(album.samples.data() + first, count)));
+        const unsigned value = silence_value(album.samples.data() + first, count);
+        kept.values.push_back(static_cast<std::uint16_t>(value));
+        kept.noisy.push_back(sounds_like_noise(album.samples.data() + first, count, value));
         kept.short_last = count < per_sector;
     }
     return kept;
@@ -262,14 +246,7 @@ kept_values album_values(const built_album& album)
 
 std::string album_bytes_le(const built_album& album)
 {
-    std::string bytes;
-    bytes.reserve(2 * album.samples.size());
-    for (const std::int16_t s : album.samples) {
-        const auto u = static_cast<std::uint16_t>(s);
-        bytes += static_cast<char>(u & 0xFF);
-        bytes += static_cast<char>(u >> 8);
-    }
-    return bytes;
+    return samples16_le(album.samples);
 }
 
 const char* mode_name(gap_mode m)

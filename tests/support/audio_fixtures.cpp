@@ -1,5 +1,7 @@
 #include "support/audio_fixtures.h"
 
+#include <cmath>
+
 std::string le16(int v)
 {
     const auto u = static_cast<std::uint16_t>(v);
@@ -26,6 +28,27 @@ std::string samples_le(const std::vector<int>& samples)
     for (int v : samples)
         s += le16(v);
     return s;
+}
+
+double rms_db(const std::vector<std::int16_t>& s, std::uint64_t first_frame, std::uint64_t end_frame)
+{
+    double power = 0;
+    for (std::uint64_t i = 2 * first_frame; i < 2 * end_frame; ++i)
+        power += 1.0 * s[i] * s[i];
+    return 10 * std::log10(power / (2.0 * static_cast<double>(end_frame - first_frame))) -
+           20 * std::log10(32768.0);
+}
+
+std::string samples16_le(const std::vector<std::int16_t>& samples)
+{
+    std::string bytes;
+    bytes.reserve(2 * samples.size());
+    for (const std::int16_t s : samples) {
+        const auto u = static_cast<std::uint16_t>(s);
+        bytes += static_cast<char>(u & 0xFF);
+        bytes += static_cast<char>(u >> 8);
+    }
+    return bytes;
 }
 
 std::string samples_be(const std::vector<int>& samples)

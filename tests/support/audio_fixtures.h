@@ -13,6 +13,11 @@ std::string le32(std::uint32_t v);
 /// Samples (interleaved left, right) stored little or big endian.
 std::string samples_le(const std::vector<int>& samples);
 std::string samples_be(const std::vector<int>& samples);
+/// The RMS of stereo samples over frames [first_frame, end_frame), in dB
+/// relative to 32768 (a full-scale square wave).
+double rms_db(const std::vector<std::int16_t>& samples, std::uint64_t first_frame, std::uint64_t end_frame);
+/// 16-bit samples little endian, as a raw or wav file holds them.
+std::string samples16_le(const std::vector<std::int16_t>& samples);
 std::vector<int> decode_le(const std::string& bytes);
 std::vector<int> decode_be(const std::string& bytes);
 
