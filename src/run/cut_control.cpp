@@ -23,7 +23,7 @@ void write_silence(track_control& t, long count)
     static const unsigned char zeros[sector_bytes] = {};
     while (count > 0) {
         const long step = count < sector_bytes ? count : sector_bytes;
-        t.sink->write(zeros, static_cast<std::size_t>(step));
+        write_track(t, zeros, static_cast<std::size_t>(step));
         count -= step;
     }
 }
@@ -63,8 +63,11 @@ void open_track(track_control& t, int n)
     const settings_record& s = t.ctx.settings;
     t.started = std::time(nullptr);
     t.name = named_output(s) ? output_track_file(s, t.ctx.layout, n) : std::string();
-    const int input = t.input != nullptr ? t.input->descriptor() : -1;
-    t.sink = open_track_sink(t.spec, t.name, known_track_bytes(t, n), input, t.ctx.msgs);
+    track_opening track;
+    track.name = t.name;
+    track.known_bytes = known_track_bytes(t, n);
+    track.input = t.input != nullptr ? t.input->descriptor() : -1;
+    t.sink = open_track_sink(t.spec, track, t.ctx.msgs);
     if (writes_audio(t))
         write_silence(t, s.startsilence);
 }
