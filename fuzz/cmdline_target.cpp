@@ -1,11 +1,15 @@
 // Fuzzes the whole command line: the input is an argument vector, one
-// argument per line, run against two small fixed input files (standard input
+// argument per line, run against small fixed input files (standard input
 // being the wav one). Every file name stays inside the scratch directory, the
 // audio always goes to a named output, and the silences are capped. The cdr
 // input is named like the first track of the output base "in", so that the
-// output can be the input.
+// output can be the input. A folder "real" with a link "alias" to it lets
+// names meet through a linked folder, and a sheet of hostile titles and
+// performers tries to make names that leave the scratch directory; no run may
+// write outside it, nor change a file it reads.
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -32,6 +36,16 @@ const char cue_name[] = "in.cue";
 const char cue_text[] = "FILE \"in.wav\" WAVE\nTRACK 01 AUDIO\nTITLE One\nINDEX 01 00:00:00\n"
                         "TRACK 02 AUDIO\nINDEX 00 00:00:01\nINDEX 01 00:00:02\nTRACK 04 AUDIO\n"
                         "PREGAP 00:00:10\nINDEX 01 00:00:03\n";
+// Titles and performers that would climb, leave a folder, split a name or
+// read otherwise than they are.
+const char names_name[] = "names.cue";
+const char names_text[] = "PERFORMER \".\"\nFILE \"in.wav\" WAVE\nTRACK 01 AUDIO\nTITLE \"\"\nPERFORMER \"..\"\n"
+                          "INDEX 01 00:00:00\nTRACK 02 AUDIO\nTITLE \"..\"\nPERFORMER \"a/b\"\nINDEX 01 00:00:01\n"
+                          "TRACK 03 AUDIO\nTITLE \"x:y?*<|> \"\nPERFORMER \"\xE2\x80\xAE\"\nINDEX 01 00:00:02\n"
+                          "TRACK 04 AUDIO\nTITLE \"\xE2\x81\xA6 . \"\nINDEX 01 00:00:03\n";
+// Folders the runs may write into: a performer of only dots names "_".
+const char* const folders[] = {"real", "_"};
+const char link_name[] = "alias";  // a link to "real": same_name knows it
 
 void put16le(std::string& s, int v)
 {
@@ -86,14 +100,39 @@ std::string make_cdr()
     return cdr;
 }
 
-const std::string& fixed_input(const char* name)
+const char* const fixed_names[] = {wav_name, cdr_name, cue_name, names_name};
+
+const std::string& fixed_input(const std::string& name)
 {
     static const std::string wav = make_wav();
     static const std::string cdr = make_cdr();
     static const std::string cue = cue_text;
-    if (std::strcmp(name, cue_name) == 0)
+    static const std::string names = names_text;
+    if (name == cue_name)
         return cue;
-    return std::strcmp(name, wav_name) == 0 ? wav : cdr;
+    if (name == names_name)
+        return names;
+    return name == wav_name ? wav : cdr;
+}
+
+bool is_fixed(const std::string& name)
+{
+    for (const char* f : fixed_names)
+        if (name == f)
+            return true;
+    return false;
+}
+
+// Folders inside the scratch directory may be named, but none above it and
+// no absolute name: not as an argument, after "=", nor in a cluster of short
+// options ("-w/x").
+bool names_inside(const std::string& a)
+{
+    if (a.find("..") != std::string::npos || a.find("=/") != std::string::npos)
+        return false;
+    if (a.empty() || a.find('/') == std::string::npos)
+        return true;
+    return a.front() != '/' && (a.front() != '-' || a.compare(0, 2, "--") == 0);
 }
 
 bool split_args(const std::uint8_t* data, std::size_t size, std::vector<std::string>& args)
@@ -118,7 +157,7 @@ bool split_args(const std::uint8_t* data, std::size_t size, std::vector<std::str
     if (args.size() > max_args)
         return false;
     for (const std::string& a : args)
-        if (a.size() > max_arg_bytes || !fuzz::arg_is_confined(a))
+        if (a.size() > max_arg_bytes || !names_inside(a))
             return false;
     return true;
 }
@@ -132,16 +171,37 @@ bool silence_within_budget(const settings_record& s)
            !__builtin_mul_overflow(per_track, tracks, &total) && total <= silence_budget;
 }
 
-// A run may overwrite in.01 (as track 1 of "in" while reading in.wav).
+// A run may overwrite a fixed file it does not read (in.01 as track 1 of
+// "in" while reading in.wav, a sheet named as the one written).
 void restore_fixed_inputs()
 {
-    for (const char* name : {wav_name, cdr_name, cue_name}) {
+    for (const char* name : fixed_names) {
         struct stat st {};
         if (stat(name, &st) == 0 && static_cast<std::size_t>(st.st_size) == fixed_input(name).size() &&
             fuzz::read_file(name) == fixed_input(name))
             continue;
         fuzz::write_file(name, fixed_input(name));
     }
+    for (const char* folder : folders)
+        mkdir(folder, 0700);
+    struct stat st {};
+    if (lstat(link_name, &st) != 0 && symlink("real", link_name) != 0)
+        fuzz::fail("cannot link %s to real", link_name);
+}
+
+// The fixed files the run reads: its input (standard input is in.wav), the
+// cue sheet and the image the sheet names, beside it.
+std::vector<std::string> inputs_read(const settings_record& s)
+{
+    std::vector<std::string> in = {s.infile != nullptr ? fuzz::same_name(s.infile) : wav_name};
+    if (s.cuesheet != nullptr && std::strcmp(s.cuesheet, "-") != 0) {
+        const std::string sheet = fuzz::same_name(s.cuesheet);
+        in.push_back(sheet);
+        const std::size_t slash = sheet.rfind('/');
+        if (s.infile == nullptr && !s.stdin_named)
+            in.push_back(fuzz::same_name((slash == std::string::npos ? "" : sheet.substr(0, slash + 1)) + wav_name));
+    }
+    return in;
 }
 
 }  // namespace
@@ -150,7 +210,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     fuzz::enter_sandbox("cmdline");
     restore_fixed_inputs();
-    fuzz::clean_sandbox({wav_name, cdr_name, cue_name});
+    std::vector<std::string> kept(std::begin(fixed_names), std::end(fixed_names));
+    kept.insert(kept.end(), std::begin(folders), std::end(folders));
+    kept.push_back(link_name);
+    fuzz::clean_sandbox(kept, std::vector<std::string>(std::begin(folders), std::end(folders)));
 
     std::vector<std::string> args;
     if (!split_args(data, size, args))
@@ -170,34 +233,39 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     in.kind = fuzz::stdin_source::file;
     in.file_name = wav_name;
     const int status = fuzz::run_program(args, in);
+    fuzz::check_nothing_outside();
 
-    const settings_record& s = parsed.settings;
+    // The oracle takes every name as the one file it stands for.
+    settings_record s = parsed.settings;
+    std::vector<std::string> names;
+    names.reserve(8);
+    const auto canon = [&](const char*& field) {
+        if (field != nullptr)
+            field = names.emplace_back(fuzz::same_name(field)).c_str();
+    };
+    for (const char** field : {&s.infile, &s.outfile, &s.writecue, &s.writetoc, &s.silenceplot, &s.cuesheet})
+        canon(*field);
     if (!parsed.accepted && status != 2 && status != 5)
         fuzz::fail("the option scan refused the line, yet the run ended with status %d", status);
     const std::string* input = nullptr;
-    std::string input_name;
     if (parsed.accepted) {
-        input_name = s.infile == nullptr ? wav_name : s.infile;
-        if (input_name == wav_name)
-            input = &fixed_input(wav_name);
-        else if (input_name == cdr_name)
-            input = &fixed_input(cdr_name);
-        else if (input_name == cue_name)
-            input = &fixed_input(cue_name);
+        const std::string input_name = s.infile == nullptr ? wav_name : s.infile;
+        if (is_fixed(input_name))
+            input = &fixed_input(input_name);
         else if (status == 0)
             fuzz::fail("status 0 reading %s, which does not exist", input_name.c_str());
+        for (const std::string& name : inputs_read(s))
+            if (is_fixed(name) && fuzz::read_file(name) != fixed_input(name))
+                fuzz::fail("the input %s was written to by the run (status %d)", name.c_str(), status);
     }
-    // No output can equal in.01 (its size is not whole frames): when changed,
-    // it is a track of the output base "in", which the input must never be.
-    std::vector<std::string> keep = {wav_name};
+    // A fixed file that changed is an output of the run, which did not read it.
+    std::vector<std::string> keep(std::begin(folders), std::end(folders));
+    keep.push_back(link_name);
     if (parsed.accepted && s.silenceplot != nullptr)
         keep.push_back(s.silenceplot);
-    if (fuzz::read_file(cue_name) == fixed_input(cue_name))
-        keep.push_back(cue_name);
-    if (fuzz::read_file(cdr_name) == fixed_input(cdr_name))
-        keep.push_back(cdr_name);
-    else if (input_name == cdr_name)
-        fuzz::fail("the input %s was written to by the run (status %d)", cdr_name, status);
-    fuzz::check_outputs(s, status, input, true, keep);
+    for (const char* name : fixed_names)
+        if (fuzz::read_file(name) == fixed_input(name))
+            keep.push_back(name);
+    fuzz::check_outputs(s, status, input, true, keep, std::vector<std::string>(std::begin(folders), std::end(folders)));
     return 0;
 }

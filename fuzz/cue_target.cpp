@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <sstream>
 #include <string>
@@ -366,6 +367,41 @@ std::vector<track_at> read_toc(const std::string& toc, const std::map<std::strin
     return out;
 }
 
+// A name made of a title and a performer stays in the folder its template
+// names and works on any file system: no component climbs, is empty, ends in
+// a blank or holds what FAT and NTFS refuse, a control or a bidirectional
+// control.
+void check_name_stays(const std::string& title, const std::string& performer)
+{
+    for (const char* name_template : {"%p/%n %t.wav", "%t/%p", "%p%t"}) {
+        const std::string name = track_file_name(name_template, 7, title, performer);
+        // An empty name the run refuses.
+        if (name.empty())
+            continue;
+        if (name.front() == '/')
+            fail("%s names no file below its folder: \"%s\"", name_template, name.c_str());
+        std::size_t at = 0;
+        while (at <= name.size()) {
+            std::size_t end = name.find('/', at);
+            if (end == std::string::npos)
+                end = name.size();
+            const std::string part = name.substr(at, end - at);
+            if (part.empty() || part == "." || part == ".." || part.front() == ' ' || part.back() == ' ')
+                fail("%s makes the component \"%s\" of \"%s\"", name_template, part.c_str(), name.c_str());
+            for (std::size_t i = 0; i < part.size(); ++i) {
+                const auto c = static_cast<unsigned char>(part[i]);
+                const auto at1 = i + 1 < part.size() ? static_cast<unsigned char>(part[i + 1]) : 0;
+                const auto at2 = i + 2 < part.size() ? static_cast<unsigned char>(part[i + 2]) : 0;
+                const bool bidi = c == 0xE2 && ((at1 == 0x80 && at2 >= 0xAA && at2 <= 0xAE) ||
+                                                (at1 == 0x81 && at2 >= 0xA6 && at2 <= 0xA9));
+                if (c < 0x20 || c == 0x7F || std::strchr("\\:*?\"<>|", c) != nullptr || bidi)
+                    fail("%s leaves byte %02x in \"%s\"", name_template, c, name.c_str());
+            }
+            at = end + 1;
+        }
+    }
+}
+
 // The sheet's tracks cut in both gap modes into files named by the template
 // on its first line (when it is one), with silence before and after each, as
 // a run cuts them. The cue sheet and TOC written of them, read back from the
@@ -375,6 +411,8 @@ std::vector<track_at> read_toc(const std::string& toc, const std::map<std::strin
 // INDEX 00 at the start.
 void check_track_files(std::string_view text, const cue_sheet& sheet)
 {
+    for (const cue_track& t : sheet.tracks)
+        check_name_stays(t.title, t.performer);
     std::string name_template(text.substr(0, text.find_first_of("\r\n")));
     if (!check_name_template(name_template, true).empty())
         name_template = "%n %p - %t.wav";

@@ -156,6 +156,19 @@ input_samples with_fmt(input_samples in, const fmt_fields& f, bool noconvert)
 
 }  // namespace
 
+std::string same_name(std::string name)
+{
+    for (std::size_t at = 0; (at = name.find("//")) != std::string::npos;)
+        name.erase(at, 1);
+    for (std::size_t at = 0; (at = name.find("/./")) != std::string::npos;)
+        name.erase(at, 2);
+    while (name.compare(0, 2, "./") == 0)
+        name.erase(0, 2);
+    if (name.compare(0, 6, "alias/") == 0)
+        name.replace(0, 5, "real");
+    return name;
+}
+
 input_samples samples_in(const std::string& input, int informat, bool noconvert)
 {
     if (informat != fmt_wav)
@@ -375,13 +388,9 @@ void check_messages(const settings_record& s, int status, const std::map<std::st
     for (const std::string& line : out) {
         long n = 0;
         if (starts_with(line, "Wrote bytes:       ")) {
-            // The name ends the line; it may hold " -> " itself.
-            auto file = sizes.begin();
-            for (; file != sizes.end(); ++file) {
-                const std::string tail = " -> " + file->first;
-                if (line.size() >= tail.size() && line.compare(line.size() - tail.size(), tail.size(), tail) == 0)
-                    break;
-            }
+            // The name ends the line, after the first arrow (it may hold one itself).
+            const std::size_t arrow = line.find(" -> ");
+            const auto file = arrow == std::string::npos ? sizes.end() : sizes.find(same_name(line.substr(arrow + 4)));
             if (file == sizes.end() || std::sscanf(line.c_str() + 19, "%ld", &n) != 1 || n != file->second)
                 fail("\"%s\" does not match the files written", line.c_str());
             ++tracks;
@@ -404,9 +413,9 @@ void check_messages(const settings_record& s, int status, const std::map<std::st
 }  // namespace
 
 void check_outputs(const settings_record& s, int status, const std::string* input, bool sized,
-                   const std::vector<std::string>& keep)
+                   const std::vector<std::string>& keep, const std::vector<std::string>& folders)
 {
-    std::vector<std::string> outputs = list_sandbox(keep);
+    std::vector<std::string> outputs = list_sandbox(keep, folders);
     // Usage and settings errors come before any output is opened.
     if ((status == 1 || status == 2) && !outputs.empty())
         fail("status %d, yet %s was created", status, outputs.front().c_str());
@@ -430,8 +439,9 @@ void check_outputs(const settings_record& s, int status, const std::string* inpu
         // A silence-tracks analysis describes its input image, not its text output.
         if (s.silencetracks != 0) {
             const std::string image = s.infile != nullptr ? s.infile : "";
+            // In the sheet's folder by its name, elsewhere in full.
             if (status == 0 && (image.empty() || image.find('/') == std::string::npos) &&
-                text.find("\"" + image + "\"") == std::string::npos)
+                text.find("\"" + image + "\"") == std::string::npos && text.find("/" + image + "\"") == std::string::npos)
                 fail("%s does not name the input image %s", sheet.c_str(), image.c_str());
             continue;
         }
@@ -439,7 +449,13 @@ void check_outputs(const settings_record& s, int status, const std::string* inpu
             // A TOC escapes other bytes; plain names stand as they are in both.
             const bool plain = std::all_of(track.begin(), track.end(),
                                            [](char c) { return c >= 0x20 && c < 0x7F && c != '\\'; });
-            if (plain && status == 0 && text.find("\"" + track + "\"") == std::string::npos)
+            // Relative to the sheet's folder or in full, perhaps through a
+            // linked folder: the name ends as the track's does.
+            const std::size_t slash = track.rfind('/');
+            const std::string last = slash == std::string::npos ? track : track.substr(slash + 1);
+            const bool named = slash == std::string::npos && text.find("\"" + track + "\"") != std::string::npos;
+            if (plain && status == 0 && !named && text.find("/" + last + "\"") == std::string::npos &&
+                text.find("\"" + last + "\"") == std::string::npos)
                 fail("%s does not name the track %s", sheet.c_str(), track.c_str());
         }
     }

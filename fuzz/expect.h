@@ -21,6 +21,11 @@ struct input_samples {
     long offset = 0;         // where the samples start
 };
 
+/// The name of a file in the scratch directory as the listings give it:
+/// without "./" and doubled slashes, and "alias/", a link to the folder
+/// "real", as "real/".
+std::string same_name(std::string name);
+
 /// Wav input is walked chunk by chunk after "RIFF", size, "WAVE" (or "RF64"
 /// or "BW64", size, "WAVE" and a ds64 chunk whose sizes stand for
 /// 0xFFFFFFFF); anything else has a fixed 44-byte header. A data size of 0 or
@@ -72,7 +77,8 @@ void check_audio(const std::string& name, const std::string& data, std::size_t h
 /// its messages against what the status and settings allow. `input` is the
 /// bytes the run read, or null when not known; `sized` tells whether the
 /// input could be measured (not a pipe).
+/// Files in the scratch directory's `folders` count as outputs "FOLDER/NAME".
 void check_outputs(const settings_record& s, int status, const std::string* input, bool sized,
-                   const std::vector<std::string>& keep);
+                   const std::vector<std::string>& keep, const std::vector<std::string>& folders = {});
 
 }  // namespace fuzz

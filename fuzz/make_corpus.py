@@ -75,6 +75,19 @@ CMDLINE = {
     "output_overwrites_other_file": ["-w", "in", "-r", "in.wav", "--inraw"],
     "output_is_input": ["-r", "in.01", "--incdr", "-w", "in", "--cut", "0", "1", "2"],
     "output_name_too_long": ["-w", "n" * 260],
+    # Hostile titles and performers (names.cue), linked folders (alias is real).
+    "names_folder_per_performer": ["--cuesheet", "names.cue", "--name", "%p/%n %t.wav", "--towav"],
+    "names_flat_with_sheet": ["--cuesheet", "names.cue", "--name", "%n %p - %t", "--writecue", "real/n.cue"],
+    "names_title_and_number": ["--cuesheet", "names.cue", "--gaps", "prepend", "--name", "%t%n"],
+    "names_absolute_by_template": ["--cuesheet", "names.cue", "--name", "%p%t/%n", "--noclobber"],
+    "linked_sheet_over_track": ["--writecue", "alias/t.02", "-w", "real/t", "--cut", "0", "1", "2"],
+    "linked_two_sheets": ["--writecue", "alias/s", "--writetoc", "real/s", "-w", "t"],
+    "linked_plot_and_sheet": ["--silencetracks", "--silenceplot", "real/p.svg", "--writecue", "alias/p.svg",
+                              "in.wav"],
+    "linked_tracks_and_sheet": ["-w", "alias/t", "--cut", "0", "1", "0", "--writecue", "./real/t.cue"],
+    "linked_input_as_track": ["-r", "./in.01", "--incdr", "-w", "in", "--cut", "0", "1", "2"],
+    "sheet_from_stdin": ["--cuesheet", "-", "-w", "t"],
+    "tracks_overflow": ["--silencetracks", "--tracks", "99999999999999999999"],
 }
 
 

@@ -17,9 +17,9 @@
 #include <utility>
 
 #include "base/error.h"
-#include "base/run_state.h"
 #include "cli/driver.h"
 #include "cli/options.h"
+#include "support/folder_files.h"
 
 // Present when a sanitizer runtime is linked in: its reports must reach the
 // real standard error while the program's own goes to the log.
@@ -38,6 +38,7 @@ struct sandbox_state {
     int log_fd = -1;    // the program's standard error during a run
     int out_log_fd = -1;  // its standard output
     struct sigaction previous_abort {};
+    std::vector<std::string> root_entries;  // what the root folder held at the start
 };
 
 sandbox_state box;
@@ -242,6 +243,7 @@ void enter_sandbox(const char* target)
     }
     box.entered = true;
     std::atexit(remove_sandbox);
+    box.root_entries = folder_files("/");
 
     box.real_stdout = keep_fd(1);
     box.real_stderr = keep_fd(2);
@@ -283,9 +285,22 @@ bool arg_is_confined(const std::string& arg)
     return arg.find('/') == std::string::npos && arg.find("..") == std::string::npos;
 }
 
-void clean_sandbox(const std::vector<std::string>& keep)
+void clean_sandbox(const std::vector<std::string>& keep, const std::vector<std::string>& emptied)
 {
+    for (const std::string& folder : emptied)
+        remove_entries(box.work + "/" + folder, {});
     remove_entries(box.work, keep);
+}
+
+void check_nothing_outside()
+{
+    const std::vector<std::string> beside = folder_files(box.base);
+    if (beside != std::vector<std::string>{"stderr.log", "stdout.log", "work"})
+        fail("a file was written beside the scratch directory: %zu entries in %s", beside.size(), box.base.c_str());
+    const std::vector<std::string> root = folder_files("/");
+    for (const std::string& name : root)
+        if (std::find(box.root_entries.begin(), box.root_entries.end(), name) == box.root_entries.end())
+            fail("a file was written to the root folder: /%s", name.c_str());
 }
 
 void write_file(const std::string& name, const std::string& data)
@@ -310,7 +325,7 @@ std::string read_file(const std::string& name)
     return data;
 }
 
-std::vector<std::string> list_sandbox(const std::vector<std::string>& keep)
+std::vector<std::string> list_sandbox(const std::vector<std::string>& keep, const std::vector<std::string>& folders)
 {
     std::vector<std::string> names;
     DIR* d = opendir(".");
@@ -324,6 +339,10 @@ std::vector<std::string> list_sandbox(const std::vector<std::string>& keep)
             names.push_back(name);
     }
     closedir(d);
+    for (const std::string& folder : folders)
+        for (const std::string& name : folder_files(folder))
+            if (std::find(keep.begin(), keep.end(), folder + "/" + name) == keep.end())
+                names.push_back(folder + "/" + name);
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -359,19 +378,15 @@ parsed_args parse_args(std::vector<std::string>& args)
 {
     argv_copy argv(args);
     parsed_args result;
-    settings = default_settings;
-    rs = run_state{};
     {
         const quiet_scope quiet;
         try {
-            parse_options(argv.argc(), argv.pointers.data());
+            parse_options(argv.argc(), argv.pointers.data(), result.settings);
             result.accepted = true;
         } catch (const fatal_exit&) {
             result.accepted = false;
         }
     }
-    result.settings = settings;
-    settings = default_settings;
     return result;
 }
 

@@ -22,14 +22,22 @@ void enter_sandbox(const char* target);
 /// and for the command line: no '/', no "..".
 bool arg_is_confined(const std::string& arg);
 
-/// Deletes every entry of the scratch directory but the names in `keep`.
-void clean_sandbox(const std::vector<std::string>& keep);
+/// Deletes every entry of the scratch directory but the names in `keep`, and
+/// every file in the folders `emptied` (kept themselves).
+void clean_sandbox(const std::vector<std::string>& keep, const std::vector<std::string>& emptied = {});
 
 void write_file(const std::string& name, const std::string& data);
 std::string read_file(const std::string& name);
 
-/// The files in the scratch directory but the names in `keep`, sorted.
-std::vector<std::string> list_sandbox(const std::vector<std::string>& keep);
+/// The files in the scratch directory but the names in `keep`, and those in
+/// its folders `folders` as "FOLDER/NAME", sorted.
+std::vector<std::string> list_sandbox(const std::vector<std::string>& keep,
+                                      const std::vector<std::string>& folders = {});
+
+/// Fails when a run left anything outside the scratch directory: beside it
+/// (where a name that climbs would land) or in the root folder (where a name
+/// made absolute would).
+void check_nothing_outside();
 
 /// Where the program's standard input comes from during a run.
 struct stdin_source {
