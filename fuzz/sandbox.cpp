@@ -17,7 +17,6 @@
 #include <utility>
 
 #include "base/error.h"
-#include "base/run_state.h"
 #include "cli/driver.h"
 #include "cli/options.h"
 #include "support/folder_files.h"
@@ -379,19 +378,15 @@ parsed_args parse_args(std::vector<std::string>& args)
 {
     argv_copy argv(args);
     parsed_args result;
-    settings = default_settings;
-    rs = run_state{};
     {
         const quiet_scope quiet;
         try {
-            parse_options(argv.argc(), argv.pointers.data());
+            parse_options(argv.argc(), argv.pointers.data(), result.settings);
             result.accepted = true;
         } catch (const fatal_exit&) {
             result.accepted = false;
         }
     }
-    result.settings = settings;
-    settings = default_settings;
     return result;
 }
 

@@ -5,6 +5,7 @@
 
 #include "base/cd.h"
 #include "base/error.h"
+#include "base/messages.h"
 #include "cli/option_table.h"
 #include "cli/settings_report.h"
 
@@ -996,36 +997,36 @@ std::string manual_text()
 namespace {
 
 // After the texts: the compiler checks a format whose definition it has seen.
-void print_banner()
+void print_banner(messages& m)
 {
-    msg(banner_format, version_text, "GNU getopt()");
+    msg(m, banner_format, version_text, "GNU getopt()");
 }
 
 // A text that did not reach its reader is a write error, not status 1.
-[[noreturn]] void shown()
+[[noreturn]] void shown(messages& m)
 {
-    check_messages();
+    check_messages(m);
     error_exit(kind_info, nullptr, nullptr);
 }
 
 }  // namespace
 
-void show_usage()
+void show_usage(run_context& ctx)
 {
-    print_banner();
-    msg("%s", option_list().c_str());
-    print_settings();
-    shown();
+    print_banner(ctx.msgs);
+    msg(ctx.msgs, "%s", option_list().c_str());
+    print_settings(ctx);
+    shown(ctx.msgs);
 }
 
-void show_help()
+void show_help(messages& m)
 {
-    msg(manual_format, manual_rate, manual_sector_bytes, manual_sectors_per_second);
-    shown();
+    msg(m, manual_format, manual_rate, manual_sector_bytes, manual_sectors_per_second);
+    shown(m);
 }
 
-void show_version()
+void show_version(messages& m)
 {
-    print_banner();
-    shown();
+    print_banner(m);
+    shown(m);
 }

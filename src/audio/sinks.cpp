@@ -1,0 +1,16 @@
+#include "audio/sinks.h"
+
+#include "audio/pcm_sink.h"
+
+sink_spec sink_of(const settings_record& s)
+{
+    return {s.outformat, s.out_little != 0, s.noclobber != 0};
+}
+
+// Every format the options name is written by the pcm sinks; a format with
+// an encoder of its own gets its branch here.
+std::unique_ptr<track_sink> open_track_sink(const sink_spec& spec, const std::string& name, long known_bytes,
+                                            int input, messages& m)
+{
+    return open_pcm_sink(spec, name, known_bytes, input, m);
+}
