@@ -12,7 +12,6 @@
 #include <zlib.h>
 
 #include "base/cd.h"
-#include "base/records.h"
 #include "base/sample_order.h"
 #include "base/settings.h"
 #include "checksum/checksum_stream.h"
@@ -47,7 +46,7 @@ struct sector_buffer {
 // in_little, out_little as on the command line; the host's order from the host.
 process_info make_pinfo(int in_little, int out_little)
 {
-    settings_record s = default_settings;
+    settings_record s;
     s.in_little = in_little;
     s.out_little = out_little;
     process_info pinfo;
@@ -154,7 +153,9 @@ BENCHMARK(BM_apply_fades);
 void BM_silence_test(benchmark::State& state)
 {
     run_step(state, make_pinfo(1, 1),
-             [](unsigned char* b, process_info& p) { benchmark::DoNotOptimize(silence_test(b, p)); });
+             [](unsigned char* b, process_info& p) {
+                 benchmark::DoNotOptimize(silence_test(b, p.n_in, p.silencethresh));
+             });
 }
 BENCHMARK(BM_silence_test);
 
@@ -163,19 +164,23 @@ void BM_silence_cut_step(benchmark::State& state)
 {
     silence_detector det;
     run_step(state, make_pinfo(1, 1),
-             [&det](unsigned char* b, process_info& p) { silence_cut_step(b, p, det); },
+             [&det](unsigned char* b, process_info& p) {
+                 benchmark::DoNotOptimize(
+                     silence_cut_step(b, p.n_in, p.at_eof != 0, p.silencethresh, p.silencedelay, det));
+             },
              state.range(0) == 0);
 }
 BENCHMARK(BM_silence_cut_step)->ArgName("sound")->Arg(1)->Arg(0);
 
-// The detector's usual text, none, and the text that closes an interval.
+// The detector's usual step, none, and the step that closes an interval.
 void BM_silence_info_step(benchmark::State& state)
 {
-    const std::string text = state.range(0) != 0 ? "4500C 9000C\n" : "";
+    silence_step step;
+    step.line = {state.range(0) != 0, 4500, 9000};
     silence_report report;
     std::uint64_t sectors = 0;
     for (auto _ : state) {
-        silence_info_step(report, text.c_str(), text.size(), 0, "in.wav", 0, ++sectors);
+        silence_info_step(report, step, false, "in.wav", false, ++sectors);
         benchmark::DoNotOptimize(report.text.data());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * sector);

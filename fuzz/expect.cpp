@@ -206,7 +206,7 @@ input_samples samples_in(const std::string& input, int informat, bool noconvert)
             const std::size_t e = at + 28 + 12 * i;
             sizes64.emplace(input.substr(e, 4), le64(input, e + 4));
         }
-        if (sizes64.size() > 65536)
+        if (sizes64.size() > 524288)
             return eof;
         at += static_cast<std::size_t>(padded);
     }

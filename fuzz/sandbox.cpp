@@ -17,7 +17,6 @@
 #include <utility>
 
 #include "base/error.h"
-#include "base/run_state.h"
 #include "cli/driver.h"
 #include "cli/options.h"
 #include "support/folder_files.h"
@@ -379,24 +378,23 @@ parsed_args parse_args(std::vector<std::string>& args)
 {
     argv_copy argv(args);
     parsed_args result;
-    settings = default_settings;
-    rs = run_state{};
     {
         const quiet_scope quiet;
         try {
-            parse_options(argv.argc(), argv.pointers.data());
+            parse_options(argv.argc(), argv.pointers.data(), result.settings);
             result.accepted = true;
         } catch (const fatal_exit&) {
             result.accepted = false;
         }
     }
-    result.settings = settings;
-    settings = default_settings;
     return result;
 }
 
 int run_program(std::vector<std::string>& args, const stdin_source& in)
 {
+    // 6 only where the sums of the tracks were checked against a rip log.
+    // Parsed first: the quiet scope of a parse starts the captured output anew.
+    const parsed_args parsed = parse_args(args);
     argv_copy argv(args);
     attach_stdin(in);
     const int free_before = lowest_free_fd();
@@ -410,8 +408,7 @@ int run_program(std::vector<std::string>& args, const stdin_source& in)
     reset_stdin_stream();
     if (free_after != free_before)
         fail("descriptor %d left open by the run (status %d)", free_before, status);
-    // 6 only where the sums of the tracks were checked against a rip log.
-    const int highest = settings.verify != nullptr ? kind_verify : kind_internal;
+    const int highest = parsed.accepted && parsed.settings.verify != nullptr ? kind_verify : kind_internal;
     if (status < 0 || status > highest)
         fail("exit status %d is none of 0 to %d", status, highest);
     static const bool trace = std::getenv("TRACKSAW_FUZZ_TRACE") != nullptr;

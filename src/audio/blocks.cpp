@@ -40,6 +40,7 @@ struct input_side {
     off_t block_start = 0;  // file offset of the block's first byte
     off_t next = 0;         // file offset after the block's last byte
     off_t end = 0;          // the file's size
+    bool closed = false;    // the input is closed: its copy goes with the output
 };
 input_side input;
 
@@ -409,6 +410,17 @@ void limit_block_use(std::size_t bytes)
         use.fill = bytes;
     if (bytes < use.stage)
         use.stage = bytes;
+}
+
+void end_of_input_stream()
+{
+    input.closed = true;
+}
+
+void output_closed()
+{
+    if (input.closed)
+        release_input_copy();
 }
 
 void release_input_copy()

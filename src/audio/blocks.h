@@ -22,6 +22,11 @@ unsigned char* take_input(std::FILE* in, std::size_t count, std::size_t& got);
 bool leave_input_to_kernel(std::FILE* in);
 /// Closes the descriptor the kernel copies from, once nothing is left to copy.
 void release_input_copy();
+/// The input is closed. The kernel's descriptor stays for the track still
+/// open, whose last bytes may come from it, and goes when that one closes.
+void end_of_input_stream();
+/// An output is closed: the kernel's descriptor goes once the input has too.
+void output_closed();
 /// Reads `in` to its end, keeping the block as it is.
 void drain_input_to_end(std::FILE* in);
 

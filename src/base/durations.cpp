@@ -7,8 +7,6 @@
 
 #include "base/cd_time.h"
 #include "base/error.h"
-#include "base/run_state.h"
-#include "base/settings.h"
 
 namespace {
 
@@ -118,35 +116,34 @@ long parse_nonnegative_duration(const char* text, const char* refusal)
     return bytes;
 }
 
-long input_sectors()
+long input_sectors(long insize)
 {
-    if (rs.insize == -1)
+    if (insize == -1)
         return -1;
-    return (rs.insize + sector_bytes - 1) / sector_bytes;
+    return (insize + sector_bytes - 1) / sector_bytes;
 }
 
-long cut_from_end(long n)
+long cut_from_end(long n, long insize)
 {
-    if (rs.insize == -1)
+    if (insize == -1)
         error_exit(kind_usage, "cut numbers must not be negative when input can't be sized", nullptr);
-    const long total = input_sectors() + n;
+    const long total = input_sectors(insize) + n;
     if (total < 0) {
         char text[160];
-        std::snprintf(text, sizeof text, "cut %li C before start of input with length %li b = %li C",
-                      n, rs.insize, input_sectors());
+        std::snprintf(text, sizeof text, "cut %li C before start of input with length %li b = %li C", n, insize,
+                      input_sectors(insize));
         error_exit(kind_usage, text, nullptr);
     }
     return total;
 }
 
-long cut_number(int i)
+long cut_sector(long sectors, bool last, long insize)
 {
-    const long s = parse_duration(settings.cutargs[i]) / sector_bytes;
-    if (s == 0 && i == settings.ncuts - 1)
-        return rs.insize != -1 ? cut_from_end(0) : longest_input;
-    if (s >= 0)
-        return s;
-    return cut_from_end(s);
+    if (sectors == 0 && last)
+        return insize != -1 ? cut_from_end(0, insize) : longest_input;
+    if (sectors >= 0)
+        return sectors;
+    return cut_from_end(sectors, insize);
 }
 
 time_text format_time(unsigned long bytes)

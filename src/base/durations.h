@@ -31,12 +31,15 @@ inline constexpr const char* negative_fade = "negative fade length does not make
 inline constexpr const char* negative_track = "negative track length does not make sense";
 inline constexpr const char* negative_sound = "negative sound length does not make sense";
 
-/// insize in sectors, a partial last sector counted; -1 when insize is -1.
-long input_sectors();
-/// input_sectors() + n for n <= 0.
-long cut_from_end(long n);
-/// The sector of cut-number argument i.
-long cut_number(int i);
+/// `insize` bytes (-1: unknown) in sectors, a partial last sector counted; -1 when unknown.
+long input_sectors(long insize);
+/// input_sectors(insize) + n for n <= 0; refused where the input has no size
+/// or n reaches before its start.
+long cut_from_end(long n, long insize);
+/// The sector a cut number stands for, given as `sectors` (negative: from
+/// the input's end): the last one (`last`) of 0 is the input's end, or
+/// longest_input when its size is unknown.
+long cut_sector(long sectors, bool last, long insize);
 
 /// Minutes, seconds and hundredths of a byte count, "%02lu:%02lu.%02lu".
 struct time_text {

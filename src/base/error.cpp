@@ -1,31 +1,35 @@
 #include "base/error.h"
 
 #include <cerrno>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <string>
 
 #include "base/interrupt.h"
-#include "base/run_state.h"
 
 namespace {
 
-void print_lines(int kind, const char* text, const char* detail, bool hint)
+constexpr const char* usage_hint = "Use -h or -u or --usage for usage, or --help for more help\n";
+
+std::string error_lines(int kind, const char* text, const char* detail, bool hint)
 {
     const int err = errno;
-    std::FILE* const to = rs.error_stream;
-    if (to == nullptr)
-        return;
-    if (text != nullptr)
-        std::fprintf(to, "tracksaw: error: %s%s", text, detail != nullptr ? detail : "");
-    if (kind == kind_stream && err != 0)
-        std::fprintf(to, " (%s)", std::strerror(err));
+    std::string lines;
+    if (text != nullptr) {
+        lines += "tracksaw: error: ";
+        lines += text;
+        if (detail != nullptr)
+            lines += detail;
+    }
+    if (kind == kind_stream && err != 0) {
+        lines += " (";
+        lines += std::strerror(err);
+        lines += ")";
+    }
     if (text != nullptr || kind == kind_stream)
-        std::fputc('\n', to);
+        lines += '\n';
     if (hint)
-        std::fputs("Use -h or -u or --usage for usage, or --help for more help\n", to);
-    std::fflush(to);
+        lines += usage_hint;
+    return lines;
 }
 
 // A call the signal cut short is no fault of its own.
@@ -40,81 +44,43 @@ void stop_if_cut_short(int kind)
 void error_exit(int kind, const char* text, const char* detail)
 {
     stop_if_cut_short(kind);
-    print_lines(kind, text, detail, kind == kind_usage);
-    throw fatal_exit{kind};
+    throw fatal_exit{kind, error_lines(kind, text, detail, kind == kind_usage)};
 }
 
 void content_error(const char* text, const char* detail)
 {
     stop_if_cut_short(kind_usage);
-    print_lines(kind_usage, text, detail, false);
-    throw fatal_exit{kind_usage};
-}
-
-void print_error(int kind, const char* text, const char* detail)
-{
-    print_lines(kind, text, detail, kind == kind_usage);
+    throw fatal_exit{kind_usage, error_lines(kind_usage, text, detail, false)};
 }
 
 void stop_if_interrupted()
 {
     const int n = interrupt_signal();
-    if (n == 0)
-        return;
-    std::string text = "interrupted (signal " + std::to_string(n) + ")";
-    if (rs.out_open)
-        text += " while writing " + (rs.out_named ? rs.out_name : std::string("(stdout)"));
-    error_exit(kind_interrupted_base + n, text.c_str(), nullptr);
+    if (n != 0)
+        throw fatal_exit{kind_interrupted_base + n, {}, n};
 }
 
-void msg(const char* format, ...)
+std::string interrupted_lines(int signal, const char* writing)
 {
-    if (rs.msg_stream == nullptr)
-        return;
-    std::va_list args;
-    va_start(args, format);
-    if (rs.holding_messages) {
-        std::va_list again;
-        va_copy(again, args);
-        const int n = std::vsnprintf(nullptr, 0, format, again);
-        va_end(again);
-        if (n > 0) {
-            const std::size_t at = rs.held_messages.size();
-            rs.held_messages.resize(at + static_cast<std::size_t>(n) + 1);
-            std::vsnprintf(rs.held_messages.data() + at, static_cast<std::size_t>(n) + 1, format, args);
-            rs.held_messages.pop_back();
-        }
-        va_end(args);
-        return;
-    }
+    std::string text = "interrupted (signal " + std::to_string(signal) + ")";
+    if (writing != nullptr)
+        text += std::string(" while writing ") + writing;
     errno = 0;
-    if (std::vfprintf(rs.msg_stream, format, args) < 0 && rs.msg_errno == 0)
-        rs.msg_errno = errno != 0 ? errno : EIO;
-    va_end(args);
+    return error_lines(kind_interrupted_base + signal, text.c_str(), nullptr, false);
 }
 
-void hold_messages()
+void write_error_lines(std::FILE* to, const std::string& lines)
 {
-    rs.holding_messages = true;
-}
-
-void release_messages()
-{
-    rs.holding_messages = false;
-    if (!rs.held_messages.empty())
-        msg("%s", rs.held_messages.c_str());
-    rs.held_messages.clear();
-}
-
-void check_messages()
-{
-    if (rs.msg_stream == nullptr)
+    if (to == nullptr)
         return;
-    errno = 0;
-    if (std::fflush(rs.msg_stream) != 0 && rs.msg_errno == 0)
-        rs.msg_errno = errno != 0 ? errno : EIO;
-    if (rs.msg_errno != 0) {
-        errno = rs.msg_errno;
-        error_exit(kind_stream, "writing messages", nullptr);
-    }
+    std::fputs(lines.c_str(), to);
+    std::fflush(to);
+}
+
+void write_memory_error(std::FILE* to)
+{
+    if (to == nullptr)
+        return;
+    std::fputs("tracksaw: error: Could not allocate memory\n", to);
+    std::fflush(to);
 }

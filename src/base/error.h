@@ -1,9 +1,20 @@
 #pragma once
 
-/// Thrown by error_exit after the error line is printed; only the entry point
-/// catches it, closes the streams and returns `kind` as the status.
+#include <cstdio>
+#include <string>
+
+/// Thrown by error_exit with the error line (and usage hint) it made; only the
+/// entry point catches it for good: it writes `lines` where the run's error
+/// lines go, closes the streams and returns `kind` as the status.
 struct fatal_exit {
-    int kind;
+    int kind = 0;
+    std::string lines;
+    /// The signal that stopped the run, or 0: the catcher makes the line, as it
+    /// knows what was being written.
+    int signal = 0;
+    /// The lines are written already (by the conversion, before what it
+    /// leaves behind is written out).
+    bool written = false;
 };
 
 /// Exit statuses, also the kinds of error_exit.
@@ -16,8 +27,10 @@ enum exit_kind : int {
     kind_verify = 6,    // a track's sums differ from those of the rip log
 };
 
-/// Prints "tracksaw: error: TEXTDETAIL" (plus the system text for kind 3) and
-/// unwinds to the entry point. Either text may be null.
+/// Ends the run with "tracksaw: error: TEXTDETAIL" (plus the system text for
+/// kind 3, and the usage hint for kind 2), unwinding to the entry point.
+/// Either text may be null. A call that a signal cut short ends the run as
+/// interrupted instead.
 [[noreturn]] void error_exit(int kind, const char* text, const char* detail);
 
 /// Kind 2 for a fault in what a file holds (a line of a cue sheet, gaps too
@@ -25,23 +38,16 @@ enum exit_kind : int {
 /// hint, which would only mislead.
 [[noreturn]] void content_error(const char* text, const char* detail);
 
-/// The lines error_exit prints, without the unwinding: for the entry point,
-/// which ends a run that ran out of memory anywhere with kind 4.
-void print_error(int kind, const char* text, const char* detail);
-
-/// When a signal came (see base/interrupt): ends the run with status 128 + N
-/// and the line "interrupted (signal N) while writing NAME" (without "while
-/// writing" when no output is open).
+/// When a signal came (see base/interrupt): ends the run with status 128 + N.
 void stop_if_interrupted();
 
-/// One formatted message line (or part of one) on the message stream.
-[[gnu::format(printf, 1, 2)]] void msg(const char* format, ...);
+/// The line of a run stopped by signal `signal`: "interrupted (signal N)",
+/// then " while writing NAME" when `writing` is not null.
+std::string interrupted_lines(int signal, const char* writing);
 
-/// Messages wait in memory from now on, until release_messages writes them
-/// in order: nothing is written before the run's files are checked.
-void hold_messages();
-void release_messages();
+/// Writes the lines of a fatal error to `to` (none when null) at once.
+void write_error_lines(std::FILE* to, const std::string& lines);
 
-/// Flushes the message stream; a message that could not be written ends the
-/// run with "writing messages" and the system's text.
-void check_messages();
+/// The lines of kind 4, written at once without a string: for a run that ran
+/// out of memory anywhere, when the entry point catches what was thrown.
+void write_memory_error(std::FILE* to);

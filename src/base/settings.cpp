@@ -1,7 +1,5 @@
 #include "base/settings.h"
 
-settings_record settings = default_settings;
-
 const char* format_name(int code)
 {
     static const char* const names[] = {"dflt", "raw", "cdr", "wav", "???"};

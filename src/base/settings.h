@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "base/cd.h"
 #include "base/gap_mode.h"
 
@@ -33,7 +35,10 @@ struct settings_record {
     const char* infile = nullptr;
     const char* outfile = nullptr;
     int ncuts = 0;
-    char** cutargs = nullptr;
+    char** cutargs = nullptr;  // the cut numbers as typed (ncuts of them), until validation
+    /// The cut numbers in sectors, as given (negative: from the input's end, a
+    /// last 0: the end), made at validation from the typed ones or the cue sheet.
+    std::vector<long> cuts;
     int version = 0;
     int usage = 0;
     int help = 0;
@@ -65,10 +70,6 @@ struct settings_record {
     int checksums = 0;
     const char* verify = nullptr;
 };
-
-inline constexpr settings_record default_settings{};
-
-extern settings_record settings;
 
 /// Audio (or text) goes to named files: an output name or a --name template.
 inline bool named_output(const settings_record& s)

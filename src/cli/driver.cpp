@@ -9,16 +9,13 @@
 
 #include "audio/streams.h"
 #include "base/error.h"
-#include "base/interrupt.h"
-#include "base/run_state.h"
+#include "base/messages.h"
 #include "base/settings.h"
 #include "cli/options.h"
 #include "cli/settings_report.h"
 #include "cli/validate.h"
 #include "run/conversion.h"
-#include "run/cut_control.h"
-#include "run/layout_state.h"
-#include "run/rip_check.h"
+#include "run/run_context.h"
 
 namespace {
 
@@ -38,13 +35,21 @@ void occupy(int fd, int flags)
     }
 }
 
-void choose_msg_stream()
+void choose_msg_stream(run_context& ctx)
 {
-    rs.msg_stream = stdout;
-    if (!named_output(settings))
-        rs.msg_stream = stderr;
-    if (settings.quiet)
-        rs.msg_stream = open_bit_bucket();
+    const settings_record& s = ctx.settings;
+    ctx.msgs.stream = stdout;
+    if (!named_output(s))
+        ctx.msgs.stream = stderr;
+    if (s.quiet)
+        ctx.msgs.stream = open_bit_bucket();
+}
+
+// What any run leaves open when it ends, well or not.
+void close_run(run_context& ctx)
+{
+    release_blocks();
+    close_messages(ctx.msgs);
 }
 
 }  // namespace
@@ -69,30 +74,27 @@ int tracksaw_main(int argc, char** argv)
         give_output_buffer(stdout);
         std_buffers_set = true;
     }
-    settings = default_settings;
-    rs = run_state{};
-    layout = layout_state{};
-    rip_check = rip_check_state{};
+    run_context ctx;
     try {
-        parse_options(argc, argv);
-        choose_msg_stream();
-        validate_settings();
-        print_settings();
-        check_messages();
-        run_conversion();
+        parse_options(argc, argv, ctx.settings);
+        choose_msg_stream(ctx);
+        validate_settings(ctx);
+        print_settings(ctx);
+        check_messages(ctx.msgs);
+        run_conversion(ctx);
     } catch (const fatal_exit& e) {
-        if (e.kind > kind_interrupted_base)
-            leave_interrupted_track();
-        close_all();
+        if (!e.written)
+            write_error_lines(ctx.errors, e.signal != 0 ? interrupted_lines(e.signal, nullptr) : e.lines);
+        close_run(ctx);
         return e.kind;
     } catch (const std::bad_alloc&) {
-        print_error(kind_memory, "Could not allocate memory", nullptr);
-        close_all();
+        write_memory_error(ctx.errors);
+        close_run(ctx);
         return kind_memory;
     }
     // The run has flushed and checked the messages; what is left open (the bit
     // bucket, the input's copy for the kernel when the last track ended before
     // the input) closes as after a failure.
-    close_all();
+    close_run(ctx);
     return 0;
 }

@@ -5,6 +5,7 @@
 
 #include "base/cd.h"
 #include "base/error.h"
+#include "base/messages.h"
 #include "cli/option_table.h"
 #include "cli/settings_report.h"
 
@@ -92,22 +93,22 @@ const char manual_format[] =
     "       --checksums\n"
     "              After each track's statistics, show the sums that\n"
     "              check a rip, of the track's samples as written (its\n"
-    "              added silence and cdr padding too, not a wav\n"
-    "              header), each frame taken as 16-bit little-endian\n"
-    "              left and right whatever the output format. The line\n"
-    "              Checksums: gives the CRC-32 that rippers log as\n"
-    "              Copy CRC; AccurateRip v1 and v2, for which the\n"
-    "              run's first track leaves out its first five sectors\n"
-    "              but one frame and its last track the last five\n"
-    "              sectors; and the MD5, as shntool hash and FLAC give\n"
-    "              it. After the last track of a run by a cue sheet,\n"
-    "              or of any run of two tracks or more, the lines\n"
-    "              AccurateRip ID: (the number of tracks, two sums of\n"
-    "              their starts, the CDDB ID) and CDDB disc ID: name\n"
-    "              the disc the tracks make: by a cue sheet, its\n"
-    "              INDEX 01 times and the length of the image; else\n"
-    "              the tracks laid end to end. Not with the silence\n"
-    "              modes, which write no audio.\n"
+    "              added silence too, not a wav header nor the padding\n"
+    "              of a cdr track), each frame taken as 16-bit\n"
+    "              little-endian left and right whatever the output\n"
+    "              format. The line Checksums: gives the CRC-32 that\n"
+    "              rippers log as Copy CRC; AccurateRip v1 and v2, for\n"
+    "              which the run's first track leaves out its first\n"
+    "              five sectors but one frame and its last track the\n"
+    "              last five sectors; and the MD5, as shntool hash and\n"
+    "              FLAC give it. After the last track of a run by a\n"
+    "              cue sheet, or of any run of two tracks or more, the\n"
+    "              lines AccurateRip ID: (the number of tracks, two\n"
+    "              sums of their starts, the CDDB ID) and\n"
+    "              CDDB disc ID: name the disc the tracks make: by a\n"
+    "              cue sheet, its INDEX 01 times and the length of the\n"
+    "              image; else the tracks laid end to end. Not with\n"
+    "              the silence modes, which write no audio.\n"
     "\n"
     "       --cuecharset NAME\n"
     "              Read the cue sheet of --cuesheet in the character\n"
@@ -1040,36 +1041,36 @@ std::string manual_text()
 namespace {
 
 // After the texts: the compiler checks a format whose definition it has seen.
-void print_banner()
+void print_banner(messages& m)
 {
-    msg(banner_format, version_text, "GNU getopt()");
+    msg(m, banner_format, version_text, "GNU getopt()");
 }
 
 // A text that did not reach its reader is a write error, not status 1.
-[[noreturn]] void shown()
+[[noreturn]] void shown(messages& m)
 {
-    check_messages();
+    check_messages(m);
     error_exit(kind_info, nullptr, nullptr);
 }
 
 }  // namespace
 
-void show_usage()
+void show_usage(run_context& ctx)
 {
-    print_banner();
-    msg("%s", option_list().c_str());
-    print_settings();
-    shown();
+    print_banner(ctx.msgs);
+    msg(ctx.msgs, "%s", option_list().c_str());
+    print_settings(ctx);
+    shown(ctx.msgs);
 }
 
-void show_help()
+void show_help(messages& m)
 {
-    msg(manual_format, manual_rate, manual_sector_bytes, manual_sectors_per_second);
-    shown();
+    msg(m, manual_format, manual_rate, manual_sector_bytes, manual_sectors_per_second);
+    shown(m);
 }
 
-void show_version()
+void show_version(messages& m)
 {
-    print_banner();
-    shown();
+    print_banner(m);
+    shown(m);
 }

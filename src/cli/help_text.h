@@ -2,12 +2,15 @@
 
 #include <string>
 
+#include "base/messages.h"
+#include "run/run_context.h"
+
 /// Banner, then the option list and the settings report; ends with kind 1.
-[[noreturn]] void show_usage();
+[[noreturn]] void show_usage(run_context& ctx);
 /// The manual page; ends with kind 1.
-[[noreturn]] void show_help();
+[[noreturn]] void show_help(messages& m);
 /// The banner; ends with kind 1.
-[[noreturn]] void show_version();
+[[noreturn]] void show_version(messages& m);
 
 /// The texts themselves, for the manual page generator and the tests.
 extern const char version_text[];

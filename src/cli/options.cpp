@@ -2,13 +2,11 @@
 
 #include <getopt.h>
 
-#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <numeric>
 #include <string>
 #include <vector>
 
@@ -33,32 +31,21 @@ namespace {
     error_exit(kind_usage, "unknown option: ", word);
 }
 
-// The scanner's table of long names, in its order; the names point into `names`.
-std::vector<option> long_options(std::vector<std::string>& names)
+// The scanner's table of long names, in its order.
+std::vector<option> long_options()
 {
     const std::span<const option_row> rows = option_rows();
-    std::vector<std::size_t> order(rows.size());
-    std::iota(order.begin(), order.end(), std::size_t{0});
-    std::sort(order.begin(), order.end(),
-              [&](std::size_t a, std::size_t b) { return rows[a].scan_place < rows[b].scan_place; });
-    std::vector<std::size_t> row_of_name;
-    names.clear();
-    for (const std::size_t row : order)
-        for (const std::string& name : long_names(rows[row])) {
-            names.push_back(name);
-            row_of_name.push_back(row);
-        }
     std::vector<option> table;
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        const option_row& r = rows[row_of_name[i]];
-        table.push_back({names[i].c_str(), r.takes_value ? required_argument : no_argument, nullptr,
-                         option_code(row_of_name[i])});
-    }
+    for (const std::size_t row : option_scan_order())
+        for (const char* name : rows[row].names)
+            if (name != nullptr)
+                table.push_back({name, rows[row].takes_value ? required_argument : no_argument, nullptr,
+                                 option_code(row)});
     table.push_back({nullptr, 0, nullptr, 0});
     return table;
 }
 
-void act_on(int code, char** argv, const std::string& short_options)
+void act_on(settings_record& s, int code, char** argv, const std::string& short_options)
 {
     if (code == '?')
         parser_error(argv, short_options);
@@ -68,7 +55,7 @@ void act_on(int code, char** argv, const std::string& short_options)
         std::snprintf(value, sizeof value, "%i", code);
         error_exit(kind_internal, "can't handle getopt() return val ", value);
     }
-    row->act(settings, row->takes_value ? optarg : nullptr);
+    row->act(s, row->takes_value ? optarg : nullptr);
 }
 
 // The scanner's argument permutation must not depend on the environment.
@@ -96,37 +83,36 @@ private:
     bool had_ = false;
 };
 
-void scan_options(int argc, char** argv)
+void scan_options(settings_record& s, int argc, char** argv)
 {
     const posixly_correct_off guard;
     const std::string short_options = short_option_letters();
-    std::vector<std::string> names;
-    const std::vector<option> longs = long_options(names);
+    const std::vector<option> longs = long_options();
     optind = 0;
     for (;;) {
         int index = 0;
         const int code = getopt_long(argc, argv, short_options.c_str(), longs.data(), &index);
         if (code == -1)
             break;
-        act_on(code, argv, short_options);
+        act_on(s, code, argv, short_options);
     }
 }
 
-void take_remaining(int argc, char** argv)
+void take_remaining(settings_record& s, int argc, char** argv)
 {
-    if (settings.ncuts != 0) {
-        settings.ncuts = argc - optind;
-        settings.cutargs = argv + optind;
+    if (s.ncuts != 0) {
+        s.ncuts = argc - optind;
+        s.cutargs = argv + optind;
         // --cut alone still counts as one, which validation refuses.
-        if (settings.ncuts == 0)
-            settings.ncuts = 1;
+        if (s.ncuts == 0)
+            s.ncuts = 1;
         return;
     }
     for (int i = optind; i < argc; ++i) {
-        if (settings.infile == nullptr)
-            settings.infile = argv[i];
-        else if (settings.outfile == nullptr)
-            settings.outfile = argv[i];
+        if (s.infile == nullptr)
+            s.infile = argv[i];
+        else if (s.outfile == nullptr)
+            s.outfile = argv[i];
         else
             error_exit(kind_usage, "can not handle ", argv[i]);
     }
@@ -134,20 +120,20 @@ void take_remaining(int argc, char** argv)
 
 }  // namespace
 
-void parse_options(int argc, char** argv)
+void parse_options(int argc, char** argv, settings_record& s)
 {
-    scan_options(argc, argv);
-    take_remaining(argc, argv);
-    if (settings.infile != nullptr && std::strcmp(settings.infile, "-") == 0) {
-        settings.infile = nullptr;
-        settings.stdin_named = 1;
+    scan_options(s, argc, argv);
+    take_remaining(s, argc, argv);
+    if (s.infile != nullptr && std::strcmp(s.infile, "-") == 0) {
+        s.infile = nullptr;
+        s.stdin_named = 1;
     }
-    if (settings.outfile != nullptr && std::strcmp(settings.outfile, "-") == 0)
-        settings.outfile = nullptr;
-    if (settings.silenceinfo || settings.silencetracks)
-        settings.silencecuts = 1;
-    if (settings.silencecuts) {
-        settings.outformat = fmt_raw;
-        settings.out_little = machine_little ? 1 : 0;
+    if (s.outfile != nullptr && std::strcmp(s.outfile, "-") == 0)
+        s.outfile = nullptr;
+    if (s.silenceinfo || s.silencetracks)
+        s.silencecuts = 1;
+    if (s.silencecuts) {
+        s.outformat = fmt_raw;
+        s.out_little = machine_little ? 1 : 0;
     }
 }

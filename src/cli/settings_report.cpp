@@ -4,9 +4,10 @@
 
 #include "base/durations.h"
 #include "base/error.h"
-#include "base/run_state.h"
+#include "base/messages.h"
 #include "base/sample_order.h"
 #include "base/settings.h"
+#include "run/run_context.h"
 #include "silence/levels.h"
 
 namespace {
@@ -31,9 +32,10 @@ const char* yes_no(int flag)
 
 }  // namespace
 
-void print_settings()
+void print_settings(run_context& ctx)
 {
-    const settings_record& s = settings;
+    const settings_record& s = ctx.settings;
+    const long insize = ctx.insize;
 
     char silences[160] = "no";
     char threshold[64] = "auto";
@@ -48,22 +50,22 @@ void print_settings()
     const char* silence_mode = s.silenceinfo ? "[INFO]" : s.silencetracks ? "[TRACKS]" : "";
 
     char input_size[128] = "not sizeable/seekable (reading pipe?)";
-    if (rs.insize != -1)
-        std::snprintf(input_size, sizeof input_size, "%li b = %li C = %li s = %s min", rs.insize,
-                      rs.insize / sector_bytes, rs.insize / bytes_per_second,
-                      format_time(static_cast<unsigned long>(rs.insize)).text);
+    if (insize != -1)
+        std::snprintf(input_size, sizeof input_size, "%li b = %li C = %li s = %s min", insize,
+                      insize / sector_bytes, insize / bytes_per_second,
+                      format_time(static_cast<unsigned long>(insize)).text);
 
     long first = 0;
     long last = 0;
     if (s.ncuts > 0) {
-        first = cut_number(0);
-        last = cut_number(s.ncuts - 1);
+        first = cut_number(ctx, 0);
+        last = cut_number(ctx, s.ncuts - 1);
     }
 
     const auto sectors = [](long bytes) { return static_cast<unsigned long>(bytes) / sector_bytes; };
     const auto time = [](long bytes) { return format_time(static_cast<unsigned long>(bytes)); };
 
-    msg("Host is:            %s\n"
+    msg(ctx.msgs, "Host is:            %s\n"
         "Byte order in, out: %s -> %s\n"
         "Format in, out:     %s -> %s\n"
         "Scale:              %li%%, * %f\n"

@@ -38,9 +38,8 @@ void read_silence_threshold(settings_record& s, const char* arg)
     s.silencethresh_db = level.db;
 }
 
-void check_silence_settings()
+void check_silence_settings(const settings_record& s)
 {
-    const settings_record& s = settings;
     const bool cutting = s.ncuts > 0 || s.cuesheet != nullptr;
     const std::string cut_option = s.cuesheet != nullptr ? "--cuesheet" : "--cut";
     if (s.silencetracks && s.silenceinfo)

@@ -3,7 +3,7 @@
 struct settings_record;
 
 /// Refuses the silence-track and plot options where they cannot take effect.
-void check_silence_settings();
+void check_silence_settings(const settings_record& s);
 
 /// Takes the argument of --silencethresh: auto, a level in dB, or a number
 /// in the duration syntax counted in sectors.

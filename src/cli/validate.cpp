@@ -2,11 +2,13 @@
 
 #include <cmath>
 #include <cstdio>
+#include <string>
 
-#include "audio/streams.h"
+#include "audio/source_sequence.h"
+#include "audio/sources.h"
 #include "base/durations.h"
 #include "base/error.h"
-#include "base/run_state.h"
+#include "base/messages.h"
 #include "base/settings.h"
 #include "cli/help_text.h"
 #include "cli/silence_settings.h"
@@ -30,20 +32,32 @@ bool fscale_out_of_range(float factor)
     return !(truncated >= -32768.0 && truncated <= 32767.0);
 }
 
-// The requested text goes to standard output, even under --quiet; the bit
-// bucket it replaces is closed so that repeated in-process runs leak nothing.
-void messages_to_stdout()
+// The cut numbers in sectors, in order: the typed ones read, the sheet's
+// points taken as they are, each resolved and checked against the one before
+// as soon as it is known.
+void take_cut_numbers(run_context& ctx)
 {
-    if (rs.msg_stream != nullptr && rs.msg_stream != stdout && rs.msg_stream != stderr)
-        std::fclose(rs.msg_stream);
-    rs.msg_stream = stdout;
-}
-
-void check_cut_order()
-{
-    long previous = cut_number(0);
-    for (int i = 1; i < settings.ncuts; ++i) {
-        const long current = cut_number(i);
+    settings_record& s = ctx.settings;
+    const layout_state& l = ctx.layout;
+    s.cuts.clear();
+    const auto take = [&](int i) {
+        long sectors = 0;
+        if (l.from_sheet) {
+            sectors = static_cast<std::size_t>(i) < l.track_starts.size() ? l.track_starts[static_cast<std::size_t>(i)]
+                                                                             : 0;
+            // A point of the sheet must make a byte count, as a typed one must.
+            long bytes = 0;
+            if (__builtin_mul_overflow(sectors, sector_bytes, &bytes))
+                error_exit(kind_usage, "number/unit syntax: ", (std::to_string(sectors) + "C").c_str());
+        } else {
+            sectors = parse_duration(s.cutargs[i]) / sector_bytes;
+        }
+        s.cuts.push_back(sectors);
+        return cut_number(ctx, i);
+    };
+    long previous = take(0);
+    for (int i = 1; i < s.ncuts; ++i) {
+        const long current = take(i);
         if (current < previous) {
             char text[160];
             std::snprintf(text, sizeof text, "cut number (N+1) not >= (N)  (%li not >= %li)", current,
@@ -56,60 +70,61 @@ void check_cut_order()
 
 }  // namespace
 
-void validate_settings()
+void validate_settings(run_context& ctx)
 {
+    settings_record& s = ctx.settings;
+    messages& m = ctx.msgs;
     // Nothing is written, not even a warning, before the run's files are
     // known not to meet: standard error may be the input.
-    hold_messages();
-    const bool stdout_used = rs.msg_stream == stdout || !named_output(settings) || settings.help ||
-                             settings.usage || settings.version;
-    check_standard_streams(settings, stdout_used);
-    if (outside_16_bit(settings.iscale))
+    hold_messages(m);
+    const bool stdout_used = m.stream == stdout || !named_output(s) || s.help || s.usage || s.version;
+    check_standard_streams(s, stdout_used, ctx.errors);
+    if (outside_16_bit(s.iscale))
         error_exit(kind_usage, "scale factor out of range", nullptr);
-    if (fscale_out_of_range(settings.fscale))
+    if (fscale_out_of_range(s.fscale))
         error_exit(kind_usage, "scale factor out of range", nullptr);
-    if (settings.iscale < 0 || settings.fscale < 0)
-        msg("Scale factor is negative. Will proceed and assume you know what you are doing.\n");
+    if (s.iscale < 0 || s.fscale < 0)
+        msg(m, "Scale factor is negative. Will proceed and assume you know what you are doing.\n");
 
-    load_cue_sheet(settings, layout);
-    check_track_names(settings, layout);
-    check_run_files(settings, layout, stdout_used);
-    release_messages();
-    rs.insize = probe_size(settings.infile, stdin, settings.informat, settings.noconvert);
-    check_cue_input(settings, layout, rs.insize);
-    load_rip_log(settings, layout);
+    load_cue_sheet(s, ctx.layout, m);
+    check_track_names(s, ctx.layout);
+    check_run_files(s, ctx.layout, stdout_used, ctx.errors);
+    release_messages(m);
+    ctx.insize = probe_sequence_size({input_of(s)}, m);
+    check_cue_input(s, ctx.layout, ctx.insize);
+    load_rip_log(ctx);
 
-    if (settings.ncuts > 0) {
-        if (settings.ncuts > 2 && !named_output(settings))
+    if (s.ncuts > 0) {
+        if (s.ncuts > 2 && !named_output(s))
             error_exit(kind_usage, "can not cut more than 1 part to stdout", nullptr);
-        if (settings.ncuts == 1)
+        if (s.ncuts == 1)
             error_exit(kind_usage, "must have >= 2 cut numbers", nullptr);
-        check_cut_order();
+        take_cut_numbers(ctx);
     }
-    if (settings.help) {
-        messages_to_stdout();
-        show_help();
+    // The requested text goes to standard output, even under --quiet.
+    if (s.help) {
+        redirect_messages(m, stdout);
+        show_help(m);
     }
-    if (settings.usage) {
-        messages_to_stdout();
-        show_usage();
+    if (s.usage) {
+        redirect_messages(m, stdout);
+        show_usage(ctx);
     }
-    if (settings.version) {
-        messages_to_stdout();
-        show_version();
+    if (s.version) {
+        redirect_messages(m, stdout);
+        show_version(m);
     }
-    if (settings.iscale != 100 && settings.fscale != 1.0f) {
-        msg("Both integer and float scale given - float scale ignored.\n");
-        settings.fscale = 1.0f;
+    if (s.iscale != 100 && s.fscale != 1.0f) {
+        msg(m, "Both integer and float scale given - float scale ignored.\n");
+        s.fscale = 1.0f;
     }
-    if (settings.silencethresh < 0 || settings.silencethresh > 65535 || settings.silencedelay < 0 ||
-        settings.silencedelay > 65535)
+    if (s.silencethresh < 0 || s.silencethresh > 65535 || s.silencedelay < 0 || s.silencedelay > 65535)
         error_exit(kind_usage, "silence threshold and delay must be positive 16 bit", nullptr);
-    if (settings.silencedelay == 0)
+    if (s.silencedelay == 0)
         error_exit(kind_usage, "silence delay must be >= 1", nullptr);
-    if (fadeout_needs_ring(settings, rs.insize) && settings.fadeout > longest_held_fadeout)
+    if (fadeout_needs_ring(ctx) && s.fadeout > longest_held_fadeout)
         error_exit(kind_usage, "can't fade out over more than 10 s when input size can't be determined",
                    nullptr);
-    check_silence_settings();
-    check_track_outputs(settings, layout);
+    check_silence_settings(s);
+    check_track_outputs(s, ctx.layout);
 }

@@ -120,15 +120,17 @@ void process_chunk(unsigned char* samples, process_info& pinfo, fade_state& fade
     if (host_section) {
         if (pinfo.monostereo == 3)
             to_mono_and_back(samples, pinfo);
-        if (pinfo.silencecuts != 0)
-            silence_cut_step(samples, pinfo, detector);
-        // The buffer now holds the detector's text, which a fade would corrupt.
-        else if (fading)
+        // The silence modes write what the detector found, not the samples.
+        if (pinfo.silencecuts != 0) {
+            pinfo.silence = silence_cut_step(samples, pinfo.n_in, pinfo.at_eof != 0, pinfo.silencethresh,
+                                             pinfo.silencedelay, detector);
+            pinfo.n_out = 0;
+        } else if (fading) {
             apply_fades(samples, pinfo, fades);
+        }
         to_output_order(samples, pinfo);
     }
 
-    // Under silence detection the buffer holds text, not frames.
     if (pinfo.swapchannels != 0 && pinfo.silencecuts == 0)
         swap_channels(samples, pinfo);
 }

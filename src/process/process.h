@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "base/records.h"
+#include "process/process_info.h"
 #include "base/settings.h"
 
 /// Fills the record from the settings for a run, for this machine's byte order.

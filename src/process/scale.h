@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/records.h"
+#include "process/process_info.h"
 
 /// Scales by iscale percent, converting from in_little to out_little order.
 void scale_int(unsigned char* samples, process_info& pinfo);

@@ -2,15 +2,15 @@
 
 #include <cstring>
 #include <ctime>
+#include <memory>
+#include <new>
+#include <string>
 #include <vector>
 
-#include "audio/cd_input.h"
-#include "audio/streams.h"
-#include "audio/wav_header.h"
+#include "audio/source_sequence.h"
+#include "audio/sources.h"
 #include "base/durations.h"
 #include "base/error.h"
-#include "base/interrupt.h"
-#include "base/run_state.h"
 #include "process/process.h"
 #include "run/cue_plan.h"
 #include "run/cut_control.h"
@@ -22,18 +22,20 @@
 
 namespace {
 
-// Two sectors: the chain works in place and never needs more.
-unsigned char sector_buffer[2 * sector_bytes];
-// The input's samples as CD audio, converted where the header says so.
-cd_input source;
+// The run from the input's first read to its last track: the source, the
+// tracks, and the chain's records from chunk to chunk.
+struct conversion {
+    explicit conversion(run_context& c) : ctx(c), tracks(c) {}
 
-void report_step(const unsigned char* samples, std::uint32_t n_text)
-{
-    const char* title = rs.run.infile != nullptr ? rs.run.infile : "(stdin)";
-    silence_info_step(rs.report, reinterpret_cast<const char*>(samples), n_text, rs.pinfo.at_eof, title,
-                      rs.run.verbose, static_cast<std::uint64_t>(cd_bytes_read(source) / sector_bytes));
-    rs.pinfo.n_out = static_cast<std::uint32_t>(rs.report.text.size());
-}
+    run_context& ctx;
+    std::unique_ptr<input_source> source;
+    track_control tracks;
+    process_info pinfo;
+    fade_state fades;
+    silence_detector detector;
+    silence_report report;
+    std::string text;  // what a silence mode writes for the chunk
+};
 
 // A chunk as read: where it lies, its length cut to whole frames, the bytes
 // the cut dropped, and whether the input ended with it.
@@ -44,53 +46,61 @@ struct chunk_info {
     int at_eof = 0;
 };
 
-// In place in the input's block, which the chain may change until the next read.
-chunk_info read_chunk()
+// In place in the source, which the chain may change until the next read.
+chunk_info read_chunk(conversion& c)
 {
-    chunk_info c;
-    c.data = read_cd_input(source, sector_bytes, c.n);
-    c.dropped = static_cast<int>(c.n % frame_bytes);
-    c.n -= c.n % frame_bytes;
-    c.at_eof = cd_input_eof(source);
-    return c;
+    chunk_info chunk;
+    chunk.data = c.source->read(sector_bytes, chunk.n);
+    chunk.dropped = static_cast<int>(chunk.n % frame_bytes);
+    chunk.n -= chunk.n % frame_bytes;
+    chunk.at_eof = c.source->at_end() ? 1 : 0;
+    return chunk;
 }
 
-bool last_chunk(const chunk_info& c, std::size_t read)
+bool last_chunk(const chunk_info& chunk, std::size_t read)
 {
-    return read != static_cast<std::size_t>(sector_bytes) || c.at_eof;
+    return read != static_cast<std::size_t>(sector_bytes) || chunk.at_eof;
+}
+
+// What a silence mode writes for the chunk: the report's rows, or the cut numbers.
+void write_silence_text(conversion& c, bool at_eof)
+{
+    const settings_record& s = c.ctx.settings;
+    const silence_step& step = c.pinfo.silence;
+    if (s.silenceinfo && !c.detector.defer) {
+        const char* title = s.infile != nullptr ? s.infile : "(stdin)";
+        silence_info_step(c.report, step, at_eof, title, s.verbose != 0,
+                          static_cast<std::uint64_t>(c.source->bytes_read() / sector_bytes));
+        write_track(c.tracks, c.report.text.data(), c.report.text.size());
+        return;
+    }
+    c.text.clear();
+    append_cut_text(c.text, step, s.verbose != 0);
+    write_track(c.tracks, c.text.data(), c.text.size());
 }
 
 // One chunk through the cut control, the chain and out.
-void pass_chunk(const chunk_info& c)
+void pass_chunk(conversion& c, const chunk_info& chunk)
 {
-    if (c.dropped != 0)
-        msg("Can only process data in multiples of 4 bytes, truncating %i bytes.\n", c.dropped);
-    if (!cut_control())
+    if (chunk.dropped != 0)
+        msg(c.ctx.msgs, "Can only process data in multiples of 4 bytes, truncating %i bytes.\n", chunk.dropped);
+    if (!cut_control(c.tracks, c.pinfo, c.detector.defer != 0))
         return;
-    unsigned char* samples = c.data;
-    // The detector writes its text beyond the chunk, so it gets a buffer of its own.
-    if (rs.run.silencecuts && samples != sector_buffer) {
-        std::memcpy(sector_buffer, samples, c.n + static_cast<std::size_t>(c.dropped));
-        samples = sector_buffer;
-    }
-    rs.pinfo.n_in = static_cast<std::uint32_t>(c.n);
-    rs.pinfo.at_eof = c.at_eof;
-    process_chunk(samples, rs.pinfo, rs.fades, rs.detector);
-    if (rs.run.silenceinfo && !rs.detector.defer) {
-        report_step(samples, rs.pinfo.n_out);
-        write_output(rs.report.text.data(), rs.pinfo.n_out);
-    } else {
-        write_output(samples, rs.pinfo.n_out);
-        add_track_samples(rs.run, samples, rs.pinfo.n_out);
-    }
+    c.pinfo.n_in = static_cast<std::uint32_t>(chunk.n);
+    c.pinfo.at_eof = chunk.at_eof;
+    process_chunk(chunk.data, c.pinfo, c.fades, c.detector);
+    if (c.ctx.settings.silencecuts)
+        write_silence_text(c, chunk.at_eof != 0);
+    else
+        write_track(c.tracks, chunk.data, c.pinfo.n_out);
 }
 
-void sector_loop()
+void sector_loop(conversion& c)
 {
     for (;;) {
-        const chunk_info c = read_chunk();
-        pass_chunk(c);
-        if (last_chunk(c, c.n + static_cast<std::size_t>(c.dropped)))
+        const chunk_info chunk = read_chunk(c);
+        pass_chunk(c, chunk);
+        if (last_chunk(chunk, chunk.n + static_cast<std::size_t>(chunk.dropped)))
             break;
     }
 }
@@ -98,7 +108,7 @@ void sector_loop()
 // The fade-out of a track that ends where an unsized input ends: the chunks
 // wait in a ring, one fade-out long, until the end is known, so that they
 // pass the chain in the same order and with the same fades as from a file.
-void sector_loop_holding_back(long held)
+void sector_loop_holding_back(conversion& c, long held)
 {
     const auto slots = static_cast<std::size_t>(held) + 1;
     std::vector<unsigned char> ring(slots * static_cast<std::size_t>(sector_bytes));
@@ -106,17 +116,16 @@ void sector_loop_holding_back(long held)
     std::size_t first = 0;
     std::size_t count = 0;
     const auto pass_first = [&] {
-        std::memcpy(sector_buffer, &ring[first * sector_bytes], info[first].n);
-        info[first].data = sector_buffer;
-        pass_chunk(info[first]);
+        pass_chunk(c, info[first]);
         first = (first + 1) % slots;
         --count;
     };
     for (;;) {
         const std::size_t slot = (first + count) % slots;
-        info[slot] = read_chunk();
+        info[slot] = read_chunk(c);
         if (info[slot].n != 0)
             std::memcpy(&ring[slot * sector_bytes], info[slot].data, info[slot].n);
+        info[slot].data = &ring[slot * sector_bytes];
         ++count;
         if (last_chunk(info[slot], info[slot].n + static_cast<std::size_t>(info[slot].dropped)))
             break;
@@ -125,9 +134,9 @@ void sector_loop_holding_back(long held)
             pass_first();
     }
     // Now the input's size is known, and with it where the last track ends.
-    rs.insize = cd_bytes_read(source);
-    if (rs.cut_end == -1 || rs.cut_end == longest_input)
-        rs.cut_end = input_sectors();
+    c.ctx.insize = c.source->bytes_read();
+    if (c.tracks.cut_end == -1 || c.tracks.cut_end == longest_input)
+        c.tracks.cut_end = input_sectors(c.ctx.insize);
     while (count > 0)
         pass_first();
 }
@@ -137,55 +146,71 @@ void sector_loop_holding_back(long held)
 // or change samples in the loop must be named here.
 bool samples_pass_unchanged(const settings_record& s)
 {
-    if (s.informat == fmt_wav && !wav_input_is_cd_audio())
-        return false;
     return s.iscale == 100 && s.fscale == 1.0f && (s.in_little != 0) == (s.out_little != 0) &&
            s.swapchannels == 0 && s.monostereo == 0 && s.fadein == 0 && s.fadeout == 0 && s.silencecuts == 0 &&
            s.silenceinfo == 0 && s.silencetracks == 0 && s.silencethresh_auto == 0 && s.silenceplot == nullptr &&
            s.tracks == 0 && s.checksums == 0;
 }
 
-}  // namespace
-
-void run_conversion()
+void run(conversion& c)
 {
-    rs.run = settings;
-    init_process_info(rs.pinfo, rs.run);
-    start_silence_analysis();
-    if (rs.run.ncuts > 0) {
-        rs.first_cut = cut_number(0);
-        rs.last_cut = cut_number(rs.run.ncuts - 1);
+    run_context& ctx = c.ctx;
+    const settings_record& s = ctx.settings;
+    init_process_info(c.pinfo, s);
+    start_silence_analysis(s, c.detector, ctx.insize);
+    if (s.ncuts > 0) {
+        c.tracks.first_cut = cut_number(ctx, 0);
+        c.tracks.last_cut = cut_number(ctx, s.ncuts - 1);
     }
     const std::time_t start = std::time(nullptr);
-    open_input(rs.run.infile);
-    source = cd_input{};
-    pcm_layout samples;
-    if (rs.run.informat == fmt_wav && read_wav_header(samples, unread_wave_fault(rs.run, layout)))
-        start_cd_conversion(source, samples);
-    check_image_input(rs.run, rs.run.informat != fmt_wav || rs.wav_cd_audio != 0);
-    if (!source.converting && samples_pass_unchanged(rs.run))
-        pass_samples_by_kernel();
-    if (fadeout_needs_ring(rs.run, rs.insize))
-        sector_loop_holding_back(static_cast<long>(static_cast<unsigned long>(rs.run.fadeout) / sector_bytes));
+    input_spec in = input_of(s);
+    in.not_framed = unread_wave_fault(s, ctx.layout);
+    // The run's inputs as one stream: today one input, whose own source that is.
+    c.source = open_source_sequence({in}, ctx.msgs);
+    c.tracks.input = c.source.get();
+    check_image_input(s, c.source->cd_audio_on_disk());
+    if (c.source->cd_audio_on_disk() && samples_pass_unchanged(s))
+        c.source->hand_to_kernel();
+    if (fadeout_needs_ring(ctx))
+        sector_loop_holding_back(c, static_cast<long>(static_cast<unsigned long>(s.fadeout) / sector_bytes));
     else
-        sector_loop();
+        sector_loop(c);
     // A signal after the last read is not missed: the run still stops short.
     stop_if_interrupted();
-    finish_silence_analysis(cd_bytes_read(source));
-    if (rs.declared_data >= 0 && rs.data_left > 0)
-        msg("wav data ended after %li of %li bytes\n", rs.declared_data - rs.data_left, rs.declared_data);
-    if (cd_input_saturated(source) > 0)
-        msg("Saturated %li samples in the conversion\n", static_cast<long>(cd_input_saturated(source)));
-    if (cd_input_nan(source) > 0)
-        msg("Replaced %li NaN samples by silence in the conversion\n", static_cast<long>(cd_input_nan(source)));
-    close_input();
-    close_track(true);
-    print_disc_ids(rs.run, layout, cd_bytes_read(source));
-    check_tracks_reached(rs.run, layout, cd_bytes_read(source));
-    write_track_sheets(rs.run, layout);
-    print_written("Wrote bytes total: ", rs.bytes_total, nullptr);
-    print_elapsed("Exec time total:   ", start, "");
-    check_messages();
+    finish_silence_analysis(c.tracks, c.detector, c.report, c.source->bytes_read());
+    c.source->report_end(ctx.msgs);
+    c.source->close();
+    close_track(c.tracks, true);
+    print_disc_ids(ctx, c.source->bytes_read());
+    check_tracks_reached(s, ctx.layout, c.source->bytes_read());
+    write_track_sheets(s, ctx.layout, ctx.msgs);
+    print_written(ctx.msgs, s.outformat, "Wrote bytes total: ", c.tracks.bytes_total, nullptr);
+    print_elapsed(ctx.msgs, "Exec time total:   ", start, "");
+    check_messages(ctx.msgs);
     stop_if_interrupted();
-    end_rip_check(rs.run);
+    end_rip_check(ctx);
+}
+
+}  // namespace
+
+void run_conversion(run_context& ctx)
+{
+    conversion c(ctx);
+    try {
+        run(c);
+    } catch (fatal_exit& e) {
+        // The error line goes out before what the open track holds back does.
+        if (!e.written) {
+            if (e.signal != 0)
+                e.lines = interrupted_lines(e.signal, track_being_written(c.tracks));
+            write_error_lines(ctx.errors, e.lines);
+            e.written = true;
+        }
+        abandon_track(c.tracks, e.signal != 0);
+        throw;
+    } catch (const std::bad_alloc&) {
+        write_memory_error(ctx.errors);
+        abandon_track(c.tracks, false);
+        throw fatal_exit{kind_memory, {}, 0, true};
+    }
 }

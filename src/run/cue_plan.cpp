@@ -13,9 +13,8 @@
 #include "audio/streams.h"
 #include "base/cd.h"
 #include "base/error.h"
+#include "base/messages.h"
 #include "layout/sheet_text.h"
-
-layout_state layout;
 
 namespace {
 
@@ -133,7 +132,7 @@ std::string not_wav_fault(const settings_record& s, const layout_state& l)
 
 }  // namespace
 
-void load_cue_sheet(settings_record& s, layout_state& l)
+void load_cue_sheet(settings_record& s, layout_state& l, messages& m)
 {
     if (s.cuesheet == nullptr) {
         if (s.cuecharset != nullptr)
@@ -154,7 +153,7 @@ void load_cue_sheet(settings_record& s, layout_state& l)
     if (!text.ok)
         sheet_fault(s.cuesheet, text.error.line, text.error.text);
     if (text.read_as_cp1252)
-        msg("Cue sheet is not UTF-8: read as Windows-1252 (--cuecharset names another)\n");
+        msg(m, "Cue sheet is not UTF-8: read as Windows-1252 (--cuecharset names another)\n");
     cue_parse_result parsed = parse_cue_sheet(text.text);
     if (!parsed.ok)
         sheet_fault(s.cuesheet, parsed.error.line, parsed.error.text);
@@ -168,15 +167,11 @@ void load_cue_sheet(settings_record& s, layout_state& l)
     }
 
     for (const cue_cut& c : cue_cut_plan(l.sheet, s.gaps)) {
-        l.cut_texts.push_back(std::to_string(c.start) + "C");
         l.track_numbers.push_back(c.track);
         l.track_starts.push_back(c.start);
     }
-    l.cut_texts.push_back("0");  // the last track ends with the input
-    for (std::string& t : l.cut_texts)
-        l.cut_args.push_back(t.data());
-    s.ncuts = static_cast<int>(l.cut_args.size());
-    s.cutargs = l.cut_args.data();
+    // The tracks' starts, and the input's end for the last one to end at.
+    s.ncuts = static_cast<int>(l.track_starts.size()) + 1;
 }
 
 void check_cue_input(const settings_record& s, layout_state& l, long insize)

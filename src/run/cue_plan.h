@@ -5,14 +5,15 @@
 
 #include <string>
 
+#include "base/messages.h"
 #include "base/settings.h"
 #include "run/layout_state.h"
 
 /// Under --cuesheet: refuses --cut and --gaps middle, reads and checks the
 /// sheet, takes its image as the input unless one was given and its type as
-/// the input format unless an input option was given, and sets the cut
-/// numbers of its tracks (the last the input's end).
-void load_cue_sheet(settings_record& s, layout_state& l);
+/// the input format unless an input option was given, and makes its tracks,
+/// whose starts (and the input's end) are the run's cut numbers.
+void load_cue_sheet(settings_record& s, layout_state& l, messages& m);
 
 /// Checks the sheet against the input once its size is known (`insize`
 /// bytes, -1 unknown): no index at or past the end, and a WAVE file that is

@@ -1,12 +1,7 @@
 #include "run/cut_control.h"
 
-#include <ctime>
-
-#include "audio/streams.h"
-#include "audio/wav_header.h"
 #include "base/durations.h"
 #include "base/error.h"
-#include "base/run_state.h"
 #include "run/rip_check.h"
 #include "run/statistics.h"
 #include "run/track_files.h"
@@ -19,177 +14,165 @@ long fade_sectors(long bytes)
 }
 
 // Text output must not get zero bytes of silence mixed in.
-bool writes_audio()
+bool writes_audio(const track_control& t)
 {
-    return rs.run.silencecuts == 0;
+    return t.ctx.settings.silencecuts == 0;
 }
 
-// At least one write, of 0 bytes when count is 0.
-void write_silence(long count)
+void write_silence(track_control& t, long count)
 {
     static const unsigned char zeros[sector_bytes] = {};
-    do {
+    while (count > 0) {
         const long step = count < sector_bytes ? count : sector_bytes;
-        write_output(zeros, static_cast<std::size_t>(step));
-        add_track_samples(rs.run, zeros, static_cast<std::size_t>(step));
+        write_track(t, zeros, static_cast<std::size_t>(step));
         count -= step;
-    } while (count > 0);
+    }
 }
 
-void check_fadeout(long s, long end)
+void check_fadeout(const track_control& t, process_info& pinfo, long s, long end)
 {
-    const long n = fade_sectors(rs.run.fadeout);
+    const long n = fade_sectors(t.ctx.settings.fadeout);
     if (s + n == end)
-        rs.pinfo.fadeout_left = static_cast<std::uint64_t>(n);
-}
-
-void end_track()
-{
-    if (writes_audio())
-        write_silence(rs.run.endsilence);
-    if (rs.run.outformat == fmt_cdr) {
-        const long r = rs.bytes_out % sector_bytes;
-        if (r != 0) {
-            write_silence(sector_bytes - r);
-            msg("cdr: padding %li bytes\n", sector_bytes - r);
-        }
-    }
-    if (rs.run.outformat == fmt_wav && rs.out_seekable) {
-        wav_header header;
-        if (!make_wav_header(header, static_cast<unsigned long>(rs.bytes_out - canonical_wav_header_bytes)))
-            msg("Track too long for a wav header: sizes set to 4294967295\n");
-        rewrite_wav_header(header);
-    }
+        pinfo.fadeout_left = static_cast<std::uint64_t>(n);
 }
 
 // The data bytes track n will hold, when the input's size says so before
 // the first sample: its slice of the input with the silence around it.
-long known_track_bytes(int n)
+long known_track_bytes(const track_control& t, int n)
 {
-    if (rs.insize < 0)
+    const run_context& ctx = t.ctx;
+    const settings_record& s = ctx.settings;
+    if (ctx.insize < 0)
         return -1;
     // The sector loop drops the 1 to 3 bytes of a last partial frame.
-    const long audio_end = rs.insize - rs.insize % frame_bytes;
+    const long audio_end = ctx.insize - ctx.insize % frame_bytes;
     long from = 0;
     long to = audio_end;
-    if (rs.run.ncuts != 0) {
-        from = cut_number(n - 1) * sector_bytes;
-        to = cut_number(n) * sector_bytes;
+    if (s.ncuts != 0) {
+        from = cut_number(ctx, n - 1) * sector_bytes;
+        to = cut_number(ctx, n) * sector_bytes;
     }
     to = to < audio_end ? to : audio_end;
     const long audio = to > from ? to - from : 0;
-    return rs.run.startsilence + audio + rs.run.endsilence;
-}
-
-// A placeholder to rewrite at the end; where the output cannot seek, the one
-// header it gets, with the sizes known now or the streaming sizes.
-void write_track_header(int n)
-{
-    wav_header header;
-    if (rs.out_seekable) {
-        make_wav_header(header, 0);
-    } else {
-        const long known = known_track_bytes(n);
-        if (known < 0) {
-            make_wav_header(header, wav_size_unknown);
-            msg("Output cannot seek: wav header sizes set to 4294967295\n");
-        } else if (!make_wav_header(header, static_cast<unsigned long>(known))) {
-            msg("Track too long for a wav header: sizes set to 4294967295\n");
-        }
-    }
-    write_wav_header(header);
+    return s.startsilence + audio + s.endsilence;
 }
 
 }  // namespace
 
-void open_track(int n)
+void open_track(track_control& t, int n)
 {
-    rs.out_start = std::time(nullptr);
-    const std::string file = output_track_file(rs.run, layout, n);
-    open_output(named_output(rs.run) ? file.c_str() : nullptr);
-    rs.out_open = 1;
-    const int number = output_track_number(layout, n);
-    start_track_sums(rs.run, number, !(layout.from_sheet && number == 0));
-    if (rs.run.outformat == fmt_wav)
-        write_track_header(n);
-    if (writes_audio())
-        write_silence(rs.run.startsilence);
+    const settings_record& s = t.ctx.settings;
+    t.started = std::time(nullptr);
+    t.name = named_output(s) ? output_track_file(s, t.ctx.layout, n) : std::string();
+    track_opening track;
+    track.name = t.name;
+    track.known_bytes = known_track_bytes(t, n);
+    track.input = t.input != nullptr ? t.input->descriptor() : -1;
+    t.sink = open_track_sink(t.spec, track, t.ctx.msgs);
+    const int number = output_track_number(t.ctx.layout, n);
+    start_track_sums(t.ctx, number, !(t.ctx.layout.from_sheet && number == 0));
+    if (writes_audio(t))
+        write_silence(t, s.startsilence);
 }
 
-void close_track(bool last)
+void write_track(track_control& t, const void* data, std::size_t count)
 {
-    if (!rs.out_open)
+    if (count == 0)
         return;
-    end_track();
-    close_output();
-    rs.out_open = 0;
-    rs.bytes_total += rs.bytes_out;
-    const long header = rs.run.outformat == fmt_wav ? canonical_wav_header_bytes : 0;
-    note_track_file(rs.run, layout, rs.cut_index, rs.out_name, rs.bytes_out - header);
-    print_written("Wrote bytes:       ", rs.bytes_out,
-                  !named_output(rs.run) ? "(stdout)" : rs.out_name.c_str());
-    end_track_sums(rs.run, last);
-    print_elapsed("Execution time:    ", rs.out_start, "-\n");
-    check_messages();
+    t.sink->write(data, count);
+    add_track_samples(t.ctx, data, count);
 }
 
-void leave_interrupted_track()
+void close_track(track_control& t, bool last)
 {
-    if (rs.out_open && rs.out_stream != nullptr && rs.run.outformat == fmt_wav && rs.out_seekable)
-        complete_wav_header_quietly();
+    if (t.sink == nullptr)
+        return;
+    run_context& ctx = t.ctx;
+    const settings_record& s = ctx.settings;
+    if (writes_audio(t))
+        write_silence(t, s.endsilence);
+    t.sink->finish();
+    const long bytes = t.sink->bytes();
+    const long header = t.sink->header_bytes();
+    t.sink.reset();
+    t.bytes_total += bytes;
+    note_track_file(s, ctx.layout, t.index, t.name, bytes - header);
+    print_written(ctx.msgs, s.outformat, "Wrote bytes:       ", bytes,
+                  !named_output(s) ? "(stdout)" : t.name.c_str());
+    end_track_sums(ctx, last);
+    print_elapsed(ctx.msgs, "Execution time:    ", t.started, "-\n");
+    check_messages(ctx.msgs);
 }
 
-int cut_control()
+void abandon_track(track_control& t, bool interrupted)
 {
-    const long s = rs.next_sector;
-    if (s < rs.first_cut) {
-        rs.next_sector = s + 1;
+    if (t.sink == nullptr)
+        return;
+    t.sink->abandon(interrupted);
+    t.sink.reset();
+}
+
+const char* track_being_written(const track_control& t)
+{
+    if (t.sink == nullptr)
+        return nullptr;
+    return t.name.empty() ? "(stdout)" : t.name.c_str();
+}
+
+int cut_control(track_control& t, process_info& pinfo, bool defer)
+{
+    const run_context& ctx = t.ctx;
+    const settings_record& s = ctx.settings;
+    const long sector = t.next_sector;
+    if (sector < t.first_cut) {
+        t.next_sector = sector + 1;
         return 0;
     }
-    if (s == rs.first_cut) {
+    if (sector == t.first_cut) {
         // An analysis of the whole input opens its output once its text is
         // known, so that a failed analysis leaves none.
-        if (!rs.detector.defer)
-            open_track(rs.cut_index);
-        rs.pinfo.fadein_left = static_cast<std::uint64_t>(fade_sectors(rs.run.fadein));
-        if (rs.run.ncuts != 0)
-            rs.cut_end = cut_number(rs.cut_index);
-        else if (rs.run.fadeout != 0)
-            rs.cut_end = input_sectors();
+        if (!defer)
+            open_track(t, t.index);
+        pinfo.fadein_left = static_cast<std::uint64_t>(fade_sectors(s.fadein));
+        if (s.ncuts != 0)
+            t.cut_end = cut_number(ctx, t.index);
+        else if (s.fadeout != 0)
+            t.cut_end = input_sectors(ctx.insize);
     }
-    if (rs.run.ncuts == 0) {
-        if (rs.run.fadeout != 0)
-            check_fadeout(s, rs.cut_end);
-        rs.next_sector = s + 1;
+    if (s.ncuts == 0) {
+        if (s.fadeout != 0)
+            check_fadeout(t, pinfo, sector, t.cut_end);
+        t.next_sector = sector + 1;
         return 1;
     }
-    if (!named_output(rs.run)) {
-        if (rs.run.fadeout != 0)
-            check_fadeout(s, rs.cut_end);
-        rs.next_sector = s + 1;
-        return s < rs.last_cut ? 1 : 0;
+    if (!named_output(s)) {
+        if (s.fadeout != 0)
+            check_fadeout(t, pinfo, sector, t.cut_end);
+        t.next_sector = sector + 1;
+        return sector < t.last_cut ? 1 : 0;
     }
-    if (rs.run.fadeout != 0)
-        check_fadeout(s, rs.cut_end);
-    while (s >= rs.cut_end) {
-        if (rs.cut_index >= rs.run.ncuts - 1) {
-            rs.next_sector = s + 1;
+    if (s.fadeout != 0)
+        check_fadeout(t, pinfo, sector, t.cut_end);
+    while (sector >= t.cut_end) {
+        if (t.index >= s.ncuts - 1) {
+            t.next_sector = sector + 1;
             return 0;
         }
-        close_track(false);
-        ++rs.cut_index;
-        open_track(rs.cut_index);
-        rs.pinfo.fadein_left = static_cast<std::uint64_t>(fade_sectors(rs.run.fadein));
-        rs.cut_end = cut_number(rs.cut_index);
+        close_track(t, false);
+        ++t.index;
+        open_track(t, t.index);
+        pinfo.fadein_left = static_cast<std::uint64_t>(fade_sectors(s.fadein));
+        t.cut_end = cut_number(ctx, t.index);
     }
-    rs.next_sector = s + 1;
+    t.next_sector = sector + 1;
     return 1;
 }
 
-bool fadeout_needs_ring(const settings_record& s, long insize)
+bool fadeout_needs_ring(const run_context& ctx)
 {
-    if (s.fadeout == 0 || insize != -1 || s.silencecuts)
+    const settings_record& s = ctx.settings;
+    if (s.fadeout == 0 || ctx.insize != -1 || s.silencecuts)
         return false;
     // With cut numbers only a last track that runs to the end fades there.
-    return s.ncuts == 0 || cut_number(s.ncuts - 1) == longest_input;
+    return s.ncuts == 0 || cut_number(ctx, s.ncuts - 1) == longest_input;
 }

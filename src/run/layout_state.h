@@ -1,6 +1,6 @@
 #pragma once
 
-// What a run knows of its CD layout: the cue sheet it cuts by, the cut numbers
+// What a run knows of its CD layout: the cue sheet it cuts by, the tracks
 // made from it, and the track files it has written, for the sheets it writes.
 
 #include <string>
@@ -14,12 +14,7 @@ struct layout_state {
     cue_sheet sheet;
     std::string image;                    // the input the sheet names, found from its folder
     bool image_head_unread = false;       // a WAVE image from a pipe: its head is checked as the run reads it
-    std::vector<std::string> cut_texts;   // the cut numbers, as if typed
-    std::vector<char*> cut_args;          // settings.cutargs points here
     std::vector<int> track_numbers;       // output track number per track, in order
     std::vector<long> track_starts;       // the input's sector where each track starts
     std::vector<written_track> written;   // the track files written so far
 };
-
-/// The layout of the one run of this process.
-extern layout_state layout;

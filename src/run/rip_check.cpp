@@ -8,8 +8,6 @@
 #include "checksum/disc_ids.h"
 #include "checksum/log_check.h"
 
-rip_check_state rip_check;
-
 namespace {
 
 // EAC's logs of a whole disc with long names stay far below this.
@@ -43,8 +41,9 @@ long run_tracks(const settings_record& s, const layout_state& l)
 
 }  // namespace
 
-void load_rip_log(const settings_record& s, const layout_state& l)
+void load_rip_log(run_context& ctx)
 {
+    const settings_record& s = ctx.settings;
     if (!s.checksums)
         return;
     if (const char* mode = silence_mode(s)) {
@@ -62,19 +61,20 @@ void load_rip_log(const settings_record& s, const layout_state& l)
         where += ": ";
         content_error(where.c_str(), r.error.text.c_str());
     }
-    const long tracks = run_tracks(s, l);
+    const long tracks = run_tracks(s, ctx.layout);
     if (static_cast<long>(r.tracks.size()) != tracks) {
         const std::string text = "rip log " + std::string(s.verify) + " has " + std::to_string(r.tracks.size()) +
                                  " tracks, the run cuts " + std::to_string(tracks);
         content_error(text.c_str(), nullptr);
     }
-    rip_check.log = r.tracks;
+    ctx.checks.log = r.tracks;
 }
 
-void start_track_sums(const settings_record& s, int number, bool disc_track)
+void start_track_sums(run_context& ctx, int number, bool disc_track)
 {
-    if (!s.checksums)
+    if (!ctx.settings.checksums)
         return;
+    rip_check_state& rip_check = ctx.checks;
     rip_check.in_track = true;
     rip_check.track_number = number;
     rip_check.disc_track = disc_track;
@@ -82,38 +82,42 @@ void start_track_sums(const settings_record& s, int number, bool disc_track)
     start_track_checksums(rip_check.stream, disc_track && rip_check.disc_tracks == 0);
 }
 
-void add_track_samples(const settings_record& s, const void* samples, std::size_t bytes)
+void add_track_samples(run_context& ctx, const void* samples, std::size_t bytes)
 {
-    if (!s.checksums || !rip_check.in_track)
+    rip_check_state& rip_check = ctx.checks;
+    if (!ctx.settings.checksums || !rip_check.in_track)
         return;
     feed_track_checksums(rip_check.stream, static_cast<const unsigned char*>(samples), bytes / frame_bytes,
-                         s.out_little != 0);
+                         ctx.settings.out_little != 0);
     rip_check.track_bytes += static_cast<long>(bytes);
 }
 
-void end_track_sums(const settings_record& s, bool last)
+void end_track_sums(run_context& ctx, bool last)
 {
-    if (!s.checksums || !rip_check.in_track)
+    rip_check_state& rip_check = ctx.checks;
+    if (!ctx.settings.checksums || !rip_check.in_track)
         return;
     rip_check.in_track = false;
     const track_sums sums = finish_track_checksums(rip_check.stream, last && rip_check.disc_track);
-    msg("%s", checksums_line(sums).c_str());
+    msg(ctx.msgs, "%s", checksums_line(sums).c_str());
     if (!rip_check.disc_track)
         return;
     rip_check.disc_sectors.push_back(whole_sectors(rip_check.track_bytes));
     const auto index = static_cast<std::size_t>(rip_check.disc_tracks++);
-    if (s.verify == nullptr || index >= rip_check.log.size())
+    if (ctx.settings.verify == nullptr || index >= rip_check.log.size())
         return;
     const log_check check = check_against_log(rip_check.track_number, sums, rip_check.log[index]);
-    msg("%s", check.lines.c_str());
+    msg(ctx.msgs, "%s", check.lines.c_str());
     rip_check.compared += check.compared;
     rip_check.differing += check.differing;
 }
 
-void print_disc_ids(const settings_record& s, const layout_state& l, long cd_bytes)
+void print_disc_ids(run_context& ctx, long cd_bytes)
 {
-    if (!s.checksums)
+    if (!ctx.settings.checksums)
         return;
+    const layout_state& l = ctx.layout;
+    const rip_check_state& rip_check = ctx.checks;
     std::vector<long> starts;
     long leadout = 0;
     if (l.from_sheet) {
@@ -128,11 +132,13 @@ void print_disc_ids(const settings_record& s, const layout_state& l, long cd_byt
             leadout += sectors;
         }
     }
-    msg("%s", disc_id_lines(make_disc_ids(starts, leadout)).c_str());
+    msg(ctx.msgs, "%s", disc_id_lines(make_disc_ids(starts, leadout)).c_str());
 }
 
-void end_rip_check(const settings_record& s)
+void end_rip_check(const run_context& ctx)
 {
+    const settings_record& s = ctx.settings;
+    const rip_check_state& rip_check = ctx.checks;
     if (s.verify == nullptr)
         return;
     const auto logged = static_cast<long>(rip_check.log.size());

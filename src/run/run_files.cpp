@@ -10,7 +10,6 @@
 
 #include "audio/file_identity.h"
 #include "base/error.h"
-#include "base/run_state.h"
 #include "run/track_files.h"
 
 namespace {
@@ -91,7 +90,8 @@ std::vector<run_file> outputs_of(const settings_record& s, const layout_state& l
     error_exit(kind_usage, text.c_str(), nullptr);
 }
 
-void check_outputs_against_inputs(const std::vector<file_key>& in, const std::vector<run_file>& out)
+void check_outputs_against_inputs(const std::vector<file_key>& in, const std::vector<run_file>& out,
+                                  std::FILE*& errors)
 {
     const auto is_input = [&](const file_key& k) {
         for (const file_key& i : in)
@@ -101,7 +101,7 @@ void check_outputs_against_inputs(const std::vector<file_key>& in, const std::ve
     };
     // Not one byte into an input: error lines go to standard output instead, or nowhere.
     if (is_input(file_key_of_descriptor(STDERR_FILENO)))
-        rs.error_stream = is_input(file_key_of_descriptor(STDOUT_FILENO)) ? nullptr : stdout;
+        errors = is_input(file_key_of_descriptor(STDOUT_FILENO)) ? nullptr : stdout;
     for (const run_file& o : out)
         if (is_input(o.key))
             output_is_input(o);
@@ -109,15 +109,15 @@ void check_outputs_against_inputs(const std::vector<file_key>& in, const std::ve
 
 }  // namespace
 
-void check_standard_streams(const settings_record& s, bool stdout_used)
+void check_standard_streams(const settings_record& s, bool stdout_used, std::FILE*& errors)
 {
-    check_outputs_against_inputs(inputs_of(s), streams_of(stdout_used));
+    check_outputs_against_inputs(inputs_of(s), streams_of(stdout_used), errors);
 }
 
-void check_run_files(const settings_record& s, const layout_state& l, bool stdout_used)
+void check_run_files(const settings_record& s, const layout_state& l, bool stdout_used, std::FILE*& errors)
 {
     const std::vector<run_file> out = outputs_of(s, l, stdout_used);
-    check_outputs_against_inputs(inputs_of(s), out);
+    check_outputs_against_inputs(inputs_of(s), out, errors);
     for (std::size_t i = 0; i < out.size(); ++i)
         for (std::size_t j = i + 1; j < out.size(); ++j)
             // Standard output and error may well share a log file.

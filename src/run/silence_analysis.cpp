@@ -4,9 +4,8 @@
 #include <cstdio>
 #include <string>
 
-#include "audio/streams.h"
 #include "base/error.h"
-#include "base/run_state.h"
+#include "base/messages.h"
 #include "base/whole_file.h"
 #include "plot/plot.h"
 #include "run/cut_control.h"
@@ -21,9 +20,10 @@ namespace {
 
 // The text the detector and the report would have written chunk by chunk at
 // this threshold, replayed from the kept values.
-void write_replayed_text(const kept_values& kept, unsigned threshold, long cd_bytes)
+void write_replayed_text(track_control& t, silence_report& report, const kept_values& kept, unsigned threshold,
+                         long cd_bytes)
 {
-    const settings_record& s = rs.run;
+    const settings_record& s = t.ctx.settings;
     const char* title = s.infile != nullptr ? s.infile : "(stdin)";
     // The detector's sectors, which a conversion makes other than the input's.
     const auto sectors_read = static_cast<std::uint64_t>(cd_bytes / sector_bytes);
@@ -31,30 +31,33 @@ void write_replayed_text(const kept_values& kept, unsigned threshold, long cd_by
     silence_detector det;
     std::string text;
     for (std::size_t i = 0; i < chunks; ++i) {
-        replay_cut_step(kept, i, threshold, static_cast<unsigned>(s.silencedelay), s.verbose, det, text);
+        const silence_step step = replay_cut_step(kept, i, threshold, static_cast<unsigned>(s.silencedelay), det);
         if (s.silenceinfo) {
             // Every chunk but a short last one was a whole sector.
             const std::uint64_t read = i + 1 < sectors_read ? i + 1 : sectors_read;
-            silence_info_step(rs.report, text.data(), text.size(), i + 1 == chunks, title, s.verbose, read);
-            write_output(rs.report.text.data(), rs.report.text.size());
+            silence_info_step(report, step, i + 1 == chunks, title, s.verbose != 0, read);
+            write_track(t, report.text.data(), report.text.size());
         } else {
-            write_output(text.data(), text.size());
+            text.clear();
+            append_cut_text(text, step, s.verbose != 0);
+            write_track(t, text.data(), text.size());
         }
     }
 }
 
-void write_plot(const char* name, const std::string& svg)
+void write_plot(messages& m, const char* name, const std::string& svg)
 {
-    msg("Opening file(w):   %s\n", name);
+    msg(m, "Opening file(w):   %s\n", name);
     write_whole_file(name, svg, false);
 }
 
-void finish(long cd_bytes)
+void finish(track_control& t, const silence_detector& detector, silence_report& report, long cd_bytes)
 {
-    const settings_record& s = rs.run;
-    const kept_values& kept = rs.detector.kept;
+    const settings_record& s = t.ctx.settings;
+    messages& m = t.ctx.msgs;
+    const kept_values& kept = detector.kept;
     const auto delay = static_cast<unsigned>(s.silencedelay);
-    const bool zero_apart = rs.detector.zero_apart != 0;
+    const bool zero_apart = detector.zero_apart != 0;
     // Threshold 0 over kept values is threshold 1 (see zero_apart).
     unsigned threshold = zero_apart ? 1u : static_cast<unsigned>(s.silencethresh);
     floor_estimate floor;
@@ -62,7 +65,7 @@ void finish(long cd_bytes)
         floor = estimate_floor(kept, delay);
     if (s.silencethresh_auto) {
         threshold = floor.threshold;
-        msg("Silence threshold: auto -> %u (%s)\n", threshold, level_text(value_level_db(threshold)).c_str());
+        msg(m, "Silence threshold: auto -> %u (%s)\n", threshold, level_text(value_level_db(threshold)).c_str());
     }
 
     track_plan plan;
@@ -76,15 +79,15 @@ void finish(long cd_bytes)
         r.tracks = static_cast<std::uint64_t>(s.tracks);
         plan = plan_tracks(kept, r);
         if (plan.threshold != threshold)
-            msg("Silence threshold: raised to %u (%s) for %li tracks\n", plan.threshold,
+            msg(m, "Silence threshold: raised to %u (%s) for %li tracks\n", plan.threshold,
                 level_text(value_level_db(plan.threshold)).c_str(), s.tracks);
     } else {
         plan.threshold = threshold;
         plan.intervals = find_intervals(kept, threshold, delay);
         plan.input_sectors = kept.values.size();
-        if (rs.detector.defer) {
-            open_track(rs.cut_index);
-            write_replayed_text(kept, threshold, cd_bytes);
+        if (detector.defer) {
+            open_track(t, t.index);
+            write_replayed_text(t, report, kept, threshold, cd_bytes);
         }
     }
     plan.threshold_auto = s.silencethresh_auto != 0;
@@ -93,7 +96,7 @@ void finish(long cd_bytes)
         plan.threshold = 0;
 
     if (s.silenceplot != nullptr)
-        write_plot(s.silenceplot, silence_plot_svg(kept.values, plan));
+        write_plot(m, s.silenceplot, silence_plot_svg(kept.values, plan));
     if (!s.silencetracks)
         return;
     if (!plan.enough) {
@@ -103,32 +106,31 @@ void finish(long cd_bytes)
         content_error(text, nullptr);
     }
     if (plan.intervals.size() < 2)
-        msg("No gap found: one track\n");
+        msg(m, "No gap found: one track\n");
     const std::string line = cut_numbers_line(plan.cuts);
-    open_track(rs.cut_index);
-    write_output(line.data(), line.size());
-    write_image_sheets(s, plan);
+    open_track(t, t.index);
+    write_track(t, line.data(), line.size());
+    write_image_sheets(s, plan, m);
 }
 
 }  // namespace
 
-void start_silence_analysis()
+void start_silence_analysis(const settings_record& s, silence_detector& det, long insize)
 {
-    const settings_record& s = rs.run;
-    silence_detector& det = rs.detector;
     if (!s.silencecuts)
         return;
     det.defer = s.silencetracks || s.silencethresh_auto ? 1 : 0;
     det.keep = det.defer || s.silenceplot != nullptr ? 1 : 0;
     det.zero_apart = !s.silencethresh_auto && s.silencethresh == 0 ? 1 : 0;
-    if (det.keep && rs.insize > 0) {
-        det.kept.values.reserve(static_cast<std::size_t>(rs.insize / sector_bytes + 1));
-        det.kept.noisy.reserve(static_cast<std::size_t>(rs.insize / sector_bytes + 1));
+    if (det.keep && insize > 0) {
+        det.kept.values.reserve(static_cast<std::size_t>(insize / sector_bytes + 1));
+        det.kept.noisy.reserve(static_cast<std::size_t>(insize / sector_bytes + 1));
     }
 }
 
-void finish_silence_analysis(long cd_bytes)
+void finish_silence_analysis(track_control& t, const silence_detector& detector, silence_report& report,
+                             long cd_bytes)
 {
-    if (rs.detector.keep)
-        finish(cd_bytes);
+    if (detector.keep)
+        finish(t, detector, report, cd_bytes);
 }

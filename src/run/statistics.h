@@ -2,8 +2,11 @@
 
 #include <ctime>
 
-/// "LABELhh:mm:ss h  (N s)" for the whole seconds since `since`, then `trailer`.
-void print_elapsed(const char* label, std::time_t since, const char* trailer);
+struct messages;
 
-/// "Wrote bytes..." for `bytes` written, with sectors and time for cdr.
-void print_written(const char* label, long bytes, const char* name);
+/// "LABELhh:mm:ss h  (N s)" for the whole seconds since `since`, then `trailer`.
+void print_elapsed(messages& m, const char* label, std::time_t since, const char* trailer);
+
+/// "Wrote bytes..." for `bytes` written, with sectors and time for cdr
+/// (`format`), " -> NAME" where a name is given.
+void print_written(messages& m, int format, const char* label, long bytes, const char* name);

@@ -12,6 +12,7 @@
 #include "base/cd.h"
 #include "base/digits.h"
 #include "base/error.h"
+#include "base/messages.h"
 #include "base/whole_file.h"
 #include "layout/cue_writer.h"
 #include "layout/red_book.h"
@@ -290,7 +291,7 @@ void note_track_file(const settings_record& s, layout_state& l, int index, const
     l.written.push_back(written_of(s, l, index, file, data_bytes));
 }
 
-void write_track_sheets(const settings_record& s, const layout_state& l)
+void write_track_sheets(const settings_record& s, const layout_state& l, messages& m)
 {
     // A silence-tracks analysis writes no track files: the sheets it is
     // given describe its input image, and that mode writes them itself.
@@ -298,19 +299,19 @@ void write_track_sheets(const settings_record& s, const layout_state& l)
         return;
     const disc_layout disc = layout_of(l, l.written);
     if (disc.tracks.empty()) {
-        msg("No track written: no cue sheet or TOC file written\n");
+        msg(m, "No track written: no cue sheet or TOC file written\n");
         return;
     }
     if (s.writecue != nullptr) {
         write_whole_file(s.writecue, sheet_text(cue_kind, s.writecue, disc).text, s.noclobber);
-        msg("%s%s\n", cue_kind.shown, s.writecue);
+        msg(m, "%s%s\n", cue_kind.shown, s.writecue);
     }
     if (s.writetoc != nullptr) {
         write_whole_file(s.writetoc, sheet_text(toc_kind, s.writetoc, disc).text, s.noclobber);
-        msg("%s%s\n", toc_kind.shown, s.writetoc);
+        msg(m, "%s%s\n", toc_kind.shown, s.writetoc);
     }
     for (const std::string& line : red_book_messages(check_red_book(disc_tracks_of_layout(disc))))
-        msg("%s", line.c_str());
+        msg(m, "%s", line.c_str());
 }
 
 void check_image_input(const settings_record& s, bool cd_audio_on_disk)
@@ -321,7 +322,7 @@ void check_image_input(const settings_record& s, bool cd_audio_on_disk)
                    "so no sheet can describe it");
 }
 
-void write_image_sheets(const settings_record& s, const track_plan& plan)
+void write_image_sheets(const settings_record& s, const track_plan& plan, messages& m)
 {
     if (!describes_image(s))
         return;
@@ -343,8 +344,8 @@ void write_image_sheets(const settings_record& s, const track_plan& plan)
         if (path == nullptr)
             continue;
         write_whole_file(path, image_text(s, *k, tracks, sectors).text, s.noclobber);
-        msg("%s%s\n", k->shown, path);
+        msg(m, "%s%s\n", k->shown, path);
     }
     for (const std::string& line : red_book_messages(check_red_book(disc_tracks_of_image(tracks, sectors))))
-        msg("%s", line.c_str());
+        msg(m, "%s", line.c_str());
 }

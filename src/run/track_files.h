@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <string>
 
+#include "base/messages.h"
 #include "base/settings.h"
 #include "run/layout_state.h"
 #include "silence/track_plan.h"
@@ -45,7 +46,7 @@ void note_track_file(const settings_record& s, layout_state& l, int index, const
 
 /// After the last track: the cue sheet and TOC of the track files written,
 /// then the Red Book warnings about them.
-void write_track_sheets(const settings_record& s, const layout_state& l);
+void write_track_sheets(const settings_record& s, const layout_state& l, messages& m);
 
 /// Refuses a sheet of the input image when its samples are not CD audio as
 /// they lie on disk (a converted wav): no sheet could point into them.
@@ -54,4 +55,4 @@ void check_image_input(const settings_record& s, bool cd_audio_on_disk);
 /// A silence-tracks analysis: the cue sheet and TOC of the input image cut as
 /// `plan` says, whatever the gap mode (INDEX 01 where the sound starts, INDEX 00
 /// where the gap does), then the Red Book warnings about them.
-void write_image_sheets(const settings_record& s, const track_plan& plan);
+void write_image_sheets(const settings_record& s, const track_plan& plan, messages& m);

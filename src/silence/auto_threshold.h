@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "base/records.h"
+#include "silence/detector.h"
 
 /// What the silence values of a whole input show of the surface under its
 /// sound, for gaps of at least `delay` sectors.

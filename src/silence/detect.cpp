@@ -1,6 +1,5 @@
 #include "silence/detect.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "base/sample_order.h"
@@ -111,13 +110,14 @@ namespace {
 
 // The chunk's value, 0 for an empty chunk; `silent` as the threshold has it.
 // At threshold 0 the value is not needed and not computed, unless `want_value`.
-unsigned classify(const unsigned char* buffer, const process_info& pinfo, bool want_value, bool& silent)
+unsigned classify(const unsigned char* buffer, std::uint32_t bytes, unsigned threshold, bool want_value,
+                  bool& silent)
 {
-    const std::uint32_t count = pinfo.n_in / 2;
+    const std::uint32_t count = bytes / 2;
     silent = true;
     if (count == 0)
         return 0;
-    if (pinfo.silencethresh == 0) {
+    if (threshold == 0) {
         // The buffer is bytes: each sample is copied out, which needs no alignment.
         for (std::uint32_t i = 0; i < count && silent; ++i) {
             std::int16_t v;
@@ -127,32 +127,30 @@ unsigned classify(const unsigned char* buffer, const process_info& pinfo, bool w
         return want_value ? deviation_of_bytes(buffer, count) : 0;
     }
     const unsigned value = deviation_of_bytes(buffer, count);
-    silent = value < pinfo.silencethresh;
+    silent = value < threshold;
     return value;
 }
 
-void keep_value(silence_detector& det, const unsigned char* buffer, unsigned value, bool silent,
-                const process_info& pinfo)
+void keep_value(silence_detector& det, const unsigned char* buffer, std::uint32_t bytes, unsigned value,
+                bool silent, bool at_eof)
 {
-    const std::uint32_t count = pinfo.n_in / 2;
+    const std::uint32_t count = bytes / 2;
     // Asked of quiet chunks alone, so that the cost stays in the gaps.
     det.kept.noisy.push_back(value <= noise_ceiling && noise_like(count, value, frame_steps_of_bytes(buffer, count)));
     if (det.zero_apart && value == 0 && !silent)
         value = 1;
     det.kept.values.push_back(static_cast<std::uint16_t>(value));
-    det.kept.short_last = pinfo.at_eof != 0;
+    det.kept.short_last = at_eof;
 }
 
 }  // namespace
 
-int silence_test(unsigned char* buffer, const process_info& pinfo)
+silence_step silence_test(const unsigned char* samples, std::uint32_t bytes, unsigned threshold)
 {
-    bool silent = true;
-    const unsigned value = classify(buffer, pinfo, false, silent);
-    buffer[0] = '\0';
-    if (pinfo.verbose && pinfo.silencethresh != 0 && pinfo.n_in / 2 > 0)
-        std::snprintf(reinterpret_cast<char*>(buffer), 16, "S%hu ", static_cast<unsigned short>(value));
-    return silent ? 1 : 0;
+    silence_step step;
+    step.value = classify(samples, bytes, threshold, false, step.silent);
+    step.shown = threshold != 0 && bytes / 2 > 0;
+    return step;
 }
 
 detector_line detector_advance(silence_detector& det, bool silent, bool has_samples, bool at_eof,
@@ -187,43 +185,27 @@ detector_line detector_advance(silence_detector& det, bool silent, bool has_samp
     return line;
 }
 
-std::size_t append_detector_line(char* text, const detector_line& line)
+silence_step silence_cut_step(const unsigned char* samples, std::uint32_t bytes, bool at_eof, unsigned threshold,
+                              unsigned delay, silence_detector& det)
 {
-    if (!line.closed)
-        return 0;
-    return static_cast<std::size_t>(std::snprintf(text, 64, "%ldC %ldC\n", static_cast<long>(line.start),
-                                                  static_cast<long>(line.end)));
-}
-
-void silence_cut_step(unsigned char* buffer, process_info& pinfo, silence_detector& det)
-{
-    const bool has_samples = pinfo.n_in / 2 > 0;
+    const bool has_samples = bytes / 2 > 0;
+    silence_step step;
     if (det.defer) {
-        // The text comes from the kept values once the input has ended.
-        bool silent = true;
-        const unsigned value = classify(buffer, pinfo, true, silent);
+        // What the chunks show comes from the kept values once the input has ended.
+        const unsigned value = classify(samples, bytes, threshold, true, step.silent);
         if (has_samples)
-            keep_value(det, buffer, value, silent, pinfo);
+            keep_value(det, samples, bytes, value, step.silent, at_eof);
         ++det.sector_no;
-        buffer[0] = '\0';
-        pinfo.n_out = 0;
-        return;
+        return step;
     }
-    bool silent = true;
-    unsigned value = 0;
     if (det.keep) {
-        value = classify(buffer, pinfo, true, silent);
+        step.value = classify(samples, bytes, threshold, true, step.silent);
         if (has_samples)
-            keep_value(det, buffer, value, silent, pinfo);
-        buffer[0] = '\0';
-        if (pinfo.verbose && pinfo.silencethresh != 0 && has_samples)
-            std::snprintf(reinterpret_cast<char*>(buffer), 16, "S%hu ", static_cast<unsigned short>(value));
+            keep_value(det, samples, bytes, step.value, step.silent, at_eof);
+        step.shown = threshold != 0 && has_samples;
     } else {
-        silent = silence_test(buffer, pinfo) != 0;
+        step = silence_test(samples, bytes, threshold);
     }
-    char* text = reinterpret_cast<char*>(buffer);
-    std::size_t length = std::strlen(text);
-    length += append_detector_line(text + length,
-                                   detector_advance(det, silent, has_samples, pinfo.at_eof != 0, pinfo.silencedelay));
-    pinfo.n_out = static_cast<std::uint32_t>(length);
+    step.line = detector_advance(det, step.silent, has_samples, at_eof, delay);
+    return step;
 }

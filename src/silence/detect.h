@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "base/records.h"
+#include "silence/detector.h"
 
 /// Mean absolute deviation from the mean of the chunk's samples (host order).
 unsigned silence_value(const std::int16_t* samples, std::uint32_t count);
@@ -18,26 +18,16 @@ inline constexpr unsigned noise_ceiling = 160;
 /// 0.15 and less). False for louder chunks.
 bool sounds_like_noise(const std::int16_t* samples, std::uint32_t count, unsigned value);
 
-/// 1 if the chunk is silent. Empties the text at the start of the buffer and,
-/// under verbose, writes the chunk's "S%hu " item.
-int silence_test(unsigned char* buffer, const process_info& pinfo);
-
-/// The cut-number line a chunk closes, if any: the interval [start, end).
-struct detector_line {
-    bool closed = false;
-    std::uint64_t start = 0;
-    std::uint64_t end = 0;
-};
+/// Whether `bytes` of samples (host order) are silent at `threshold`, with
+/// the value shown for them (none at threshold 0 or without samples).
+silence_step silence_test(const unsigned char* samples, std::uint32_t bytes, unsigned threshold);
 
 /// One chunk's step of the interval detector, given whether it is silent.
 detector_line detector_advance(silence_detector& det, bool silent, bool has_samples, bool at_eof,
                                std::uint64_t delay);
 
-/// Writes the line "%ldC %ldC\n" of a closed interval at `text`; its length, 0 when none.
-std::size_t append_detector_line(char* text, const detector_line& line);
-
-/// Runs the detector on one chunk and leaves its text (silence item, at most
-/// one cut-number line) at the start of the buffer; n_out is its length.
-/// Keeps the chunk's value when the detector keeps them; a deferred detector
-/// writes no text.
-void silence_cut_step(unsigned char* buffer, process_info& pinfo, silence_detector& det);
+/// Runs the detector on one chunk of `bytes` of samples (host order): whether
+/// it is silent, its value, the interval it closed. Keeps the chunk's value
+/// when the detector keeps them; a deferred detector shows nothing.
+silence_step silence_cut_step(const unsigned char* samples, std::uint32_t bytes, bool at_eof, unsigned threshold,
+                              unsigned delay, silence_detector& det);

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "base/records.h"
+#include "silence/detector.h"
 
 /// A sound interval: start and end (exclusive) as the detector prints them,
 /// and its first and last sectors whose value reaches the threshold.

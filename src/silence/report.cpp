@@ -18,45 +18,14 @@ void append_line(std::string& text, const char* label, std::uint64_t sectors)
     text += line;
 }
 
-// Reads one "S<number> " item at the cursor; returns false when there is none.
-bool silence_item(const char* at, int& used, unsigned short& value)
+void take_interval(silence_report& report, const detector_line& line, std::uint64_t sectors_read)
 {
-    int after_number = -1;
-    int after_space = -1;
-    const int got = std::sscanf(at, "S%hu%n%*c%n", &value, &after_number, &after_space);
-    if (got != 1 || after_number < 0)
-        return false;
-    used = after_space >= 0 ? after_space : after_number;
-    return true;
-}
-
-// Reads one "<number>C" item at the cursor, blanks before it skipped.
-bool cut_item(const char* at, int& used, long& value)
-{
-    int after_number = -1;
-    int after_unit = -1;
-    const int got = std::sscanf(at, "%ld%n%*c%n", &value, &after_number, &after_unit);
-    if (got != 1 || after_number < 0)
-        return false;
-    used = after_unit >= 0 ? after_unit : after_number;
-    return true;
-}
-
-void take_number(silence_report& report, long number, std::uint64_t sectors_read)
-{
-    if (report.pending_start == -1) {
-        report.pending_start = number;
-        return;
-    }
-    std::uint64_t end = static_cast<std::uint64_t>(number);
-    if (end == 0)
-        end = sectors_read;
-    const auto start = static_cast<std::uint64_t>(report.pending_start);
-    if (report.reported_end < start)
-        append_interval_row(report.text, report.reported_end, start, false);
-    append_interval_row(report.text, start, end, true);
+    // An end of 0 is where the sectors read end, as a last cut number of 0 is.
+    const std::uint64_t end = line.end == 0 ? sectors_read : line.end;
+    if (report.reported_end < line.start)
+        append_interval_row(report.text, report.reported_end, line.start, false);
+    append_interval_row(report.text, line.start, end, true);
     report.reported_end = end;
-    report.pending_start = -1;
 }
 
 }  // namespace
@@ -70,38 +39,39 @@ void append_interval_row(std::string& text, std::uint64_t start, std::uint64_t e
     text += '\n';
 }
 
-void silence_info_step(silence_report& report, const char* detector_text, std::size_t length,
-                       int at_eof, const char* title, int verbose, std::uint64_t sectors_read)
+void append_cut_text(std::string& text, const silence_step& step, bool verbose)
+{
+    char item[64];
+    if (verbose && step.shown) {
+        std::snprintf(item, sizeof item, "S%hu ", static_cast<unsigned short>(step.value));
+        text += item;
+    }
+    if (step.line.closed) {
+        std::snprintf(item, sizeof item, "%ldC %ldC\n", static_cast<long>(step.line.start),
+                      static_cast<long>(step.line.end));
+        text += item;
+    }
+}
+
+void silence_info_step(silence_report& report, const silence_step& step, bool at_eof, const char* title,
+                       bool verbose, std::uint64_t sectors_read)
 {
     report.text.clear();
-    if (length == 0 && !at_eof)
+    const bool shown = verbose && step.shown;
+    if (!shown && !step.line.closed && !at_eof)
         return;
-    const std::string copy(detector_text, length);
     if (!report.title_done) {
         report.text += title;
         report.text += ":\n";
         report.title_done = 1;
     }
-    if (copy.size() > 1) {
-        const char* cursor = copy.c_str();
-        for (;;) {
-            int used = 0;
-            unsigned short silence = 0;
-            if (silence_item(cursor, used, silence)) {
-                cursor += used;
-                if (verbose) {
-                    char line[32];
-                    std::snprintf(line, sizeof line, "Silence = %i\n", static_cast<int>(silence));
-                    report.text += line;
-                }
-            }
-            long number = 0;
-            if (!cut_item(cursor, used, number))
-                break;
-            cursor += used;
-            take_number(report, number, sectors_read);
-        }
+    if (shown) {
+        char line[32];
+        std::snprintf(line, sizeof line, "Silence = %i\n", static_cast<int>(static_cast<unsigned short>(step.value)));
+        report.text += line;
     }
+    if (step.line.closed)
+        take_interval(report, step.line, sectors_read);
     if (at_eof && report.reported_end < sectors_read)
         append_interval_row(report.text, report.reported_end, sectors_read, false);
 }

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "base/records.h"
+#include "silence/detector.h"
 #include "silence/intervals.h"
 
 /// The fewest sound sectors in a row that count as a sound of their own:

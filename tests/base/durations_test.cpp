@@ -6,8 +6,6 @@
 
 #include "base/durations.h"
 #include "base/error.h"
-#include "base/run_state.h"
-#include "base/settings.h"
 
 namespace {
 
@@ -123,17 +121,17 @@ TEST(CliDurations, NumberUnitSyntax)
     }
 }
 
-// Runs `f`, which must end the program; gives what it printed on stderr.
+// Runs `f`, which must end the program; gives the error lines it ends with.
 std::string fatal_output(const std::function<void()>& f, int kind)
 {
-    testing::internal::CaptureStderr();
     int got = 0;
+    std::string text;
     try {
         f();
     } catch (const fatal_exit& e) {
         got = e.kind;
+        text = e.lines;
     }
-    const std::string text = testing::internal::GetCapturedStderr();
     EXPECT_EQ(got, kind);
     return text;
 }
@@ -168,9 +166,9 @@ TEST(CliDurations, LevelsTakeNoTimeForms)
 {
     EXPECT_EQ(parse_level("0x10"), 16 * sector);
     EXPECT_EQ(parse_level("1s"), 75 * sector);
-    EXPECT_EQ(fatal_output([] { parse_level("0:08"); }, kind_usage),
+    EXPECT_EQ(fatal_output([&] { parse_level("0:08"); }, kind_usage),
               "tracksaw: error: number/unit syntax: 0:08\n" + hint);
-    EXPECT_EQ(fatal_output([] { parse_duration("1:60"); }, kind_usage),
+    EXPECT_EQ(fatal_output([&] { parse_duration("1:60"); }, kind_usage),
               "tracksaw: error: number/unit syntax: 1:60\n" + hint);
 }
 
@@ -206,39 +204,32 @@ TEST(CliDurations, FormatTime)
     }
 }
 
-// Cut-number resolution reads the run state and the settings; each test
-// sets them and restores the defaults.
+// Cut numbers as validation makes them: each text read as sectors, then
+// resolved against the input's size, the last one's 0 being the end.
 class CliCutNumbers : public testing::Test {
 protected:
-    void TearDown() override
+    void cuts(std::vector<std::string> texts) { texts_ = std::move(texts); }
+    long cut_number(std::size_t i) const
     {
-        settings = default_settings;
-        rs = run_state{};
+        return cut_sector(parse_duration(texts_[i].c_str()) / sector, i + 1 == texts_.size(), insize);
     }
-    void cuts(std::vector<std::string> texts)
-    {
-        texts_ = std::move(texts);
-        pointers_.clear();
-        for (std::string& t : texts_)
-            pointers_.push_back(t.data());
-        pointers_.push_back(nullptr);
-        settings.ncuts = static_cast<int>(texts_.size());
-        settings.cutargs = pointers_.data();
-    }
+    long input_sectors() const { return ::input_sectors(insize); }
+    long cut_from_end(long n) const { return ::cut_from_end(n, insize); }
+
+    long insize = -1;
 
 private:
     std::vector<std::string> texts_;
-    std::vector<char*> pointers_;
 };
 
 TEST_F(CliCutNumbers, CountFromTheEndOfASizedInput)
 {
-    rs.insize = 10 * sector + 100;
+    insize = 10 * sector + 100;
     EXPECT_EQ(input_sectors(), 11);
     EXPECT_EQ(cut_from_end(0), 11);
     EXPECT_EQ(cut_from_end(-1), 10);
     EXPECT_EQ(cut_from_end(-11), 0);
-    EXPECT_EQ(fatal_output([] { cut_from_end(-12); }, kind_usage),
+    EXPECT_EQ(fatal_output([&] { cut_from_end(-12); }, kind_usage),
               "tracksaw: error: cut -12 C before start of input with length 23620 b = 11 C\n" + hint);
 
     cuts({"500", "0"});
@@ -253,28 +244,28 @@ TEST_F(CliCutNumbers, CountFromTheEndOfASizedInput)
     EXPECT_EQ(cut_number(2), 75);
     EXPECT_EQ(cut_number(3), 0);
     cuts({"-12", "0"});
-    EXPECT_EQ(fatal_output([] { cut_number(0); }, kind_usage),
+    EXPECT_EQ(fatal_output([&] { cut_number(0); }, kind_usage),
               "tracksaw: error: cut -12 C before start of input with length 23620 b = 11 C\n" + hint);
     cuts({"in.wav", "0"});
-    EXPECT_EQ(fatal_output([] { cut_number(0); }, kind_usage),
+    EXPECT_EQ(fatal_output([&] { cut_number(0); }, kind_usage),
               "tracksaw: error: number/unit syntax: in.wav\n" + hint);
 }
 
 TEST_F(CliCutNumbers, EmptyAndExactSizes)
 {
-    rs.insize = 0;
+    insize = 0;
     EXPECT_EQ(input_sectors(), 0);
     EXPECT_EQ(cut_from_end(0), 0);
-    rs.insize = 1;
+    insize = 1;
     EXPECT_EQ(input_sectors(), 1);
-    rs.insize = 7 * sector;
+    insize = 7 * sector;
     EXPECT_EQ(input_sectors(), 7);
     EXPECT_EQ(cut_from_end(-7), 0);
 }
 
 TEST_F(CliCutNumbers, UnknownInputSize)
 {
-    rs.insize = -1;
+    insize = -1;
     EXPECT_EQ(input_sectors(), -1);
     cuts({"500", "0"});
     EXPECT_EQ(cut_number(1), 1826091);
@@ -284,8 +275,8 @@ TEST_F(CliCutNumbers, UnknownInputSize)
     const std::string refused =
         "tracksaw: error: cut numbers must not be negative when input can't be sized\n" + hint;
     cuts({"-1", "0"});
-    EXPECT_EQ(fatal_output([] { cut_number(0); }, kind_usage), refused);
-    EXPECT_EQ(fatal_output([] { cut_from_end(0); }, kind_usage), refused);
+    EXPECT_EQ(fatal_output([&] { cut_number(0); }, kind_usage), refused);
+    EXPECT_EQ(fatal_output([&] { cut_from_end(0); }, kind_usage), refused);
 }
 
 TEST_F(CliCutNumbers, BeyondThirtyTwoBits)
@@ -293,13 +284,13 @@ TEST_F(CliCutNumbers, BeyondThirtyTwoBits)
     // 3 GiB of input: more sectors than a 32-bit byte count can address.
     const long size = 3L * 1024 * 1024 * 1024;
     const long sectors = (size + sector - 1) / sector;
-    rs.insize = size;
+    insize = size;
     cuts({"913046", "2000000", "-1", "0"});
     EXPECT_EQ(cut_number(0), 913046);
     EXPECT_EQ(cut_number(1), 2000000);
     EXPECT_EQ(cut_number(2), sectors - 1);
     EXPECT_EQ(cut_number(3), sectors);
-    rs.insize = -1;
+    insize = -1;
     cuts({"2000000", "3000000"});
     EXPECT_EQ(cut_number(1), 3000000);
 }

@@ -74,23 +74,30 @@ peer_sums peer_values(const scratch_dir& dir, const std::string& samples, int nu
     return sums;
 }
 
-// Forty sectors in three tracks, 0-12, 12-25 and 25-40.
-const std::string input_le = pattern_le(40 * 588 + 3001).substr(3001 * 4);
-const std::vector<std::string> cuts = {"--cut", "0", "12", "25", "40"};
-const long track_from[] = {0, 12, 25};
-const long track_to[] = {12, 25, 40};
+// Forty sectors and 250 frames in three tracks, 0-12, 12-25 and 25 to the
+// end: the last ends in a partial sector, which a cdr track pads.
+const std::string input_le = pattern_le(40 * 588 + 250 + 3001).substr(3001 * 4);
+const std::vector<std::string> cuts = {"--cut", "0", "12", "25", "0"};
+
+// Sectors `from` to `to` of the input, -1 for its end.
+std::string input_slice(long from, long to)
+{
+    const auto at = static_cast<std::size_t>(from * sector);
+    return to < 0 ? input_le.substr(at) : input_le.substr(at, static_cast<std::size_t>(to * sector) - at);
+}
 
 std::string input_track(int n)
 {
-    return input_le.substr(static_cast<std::size_t>(track_from[n - 1] * sector),
-                           static_cast<std::size_t>((track_to[n - 1] - track_from[n - 1]) * sector));
+    const long from[] = {0, 12, 25};
+    const long to[] = {12, 25, -1};
+    return input_slice(from[n - 1], to[n - 1]);
 }
 
-// Starts 0, 12 and 25, lead-out 40. AccurateRip: 0 + 12 + 25 + 40 = 77 = 0x4d;
-// 1 + 12 * 2 + 25 * 3 + 40 * 4 = 260 = 0x104. CDDB: whole seconds with the
-// lead-in, (0 + 150) / 75 = 2, 2 and 2: digits 6; length (40 + 150) / 75 - 2 = 0;
-// 6 << 24 | 0 << 8 | 3.
-const std::string disc_lines = "AccurateRip ID:    003-0000004d-00000104-06000003\nCDDB disc ID:      06000003\n";
+// Starts 0, 12 and 25, lead-out 41 (the partial sector counted). AccurateRip:
+// 0 + 12 + 25 + 41 = 78 = 0x4e; 1 + 12 * 2 + 25 * 3 + 41 * 4 = 264 = 0x108.
+// CDDB: whole seconds with the lead-in, (0 + 150) / 75 = 2, 2 and 2: digits 6;
+// length (41 + 150) / 75 - 2 = 0; 6 << 24 | 0 << 8 | 3.
+const std::string disc_lines = "AccurateRip ID:    003-0000004e-00000108-06000003\nCDDB disc ID:      06000003\n";
 
 struct format_row {
     const char* name;
@@ -114,19 +121,19 @@ std::string samples_of(const format_row& f, const std::string& file)
     return f.little ? data : swap_bytes(data);
 }
 
-std::string block(const std::string& name, long bytes, bool cdr, const std::string& sums, const std::string& after = "")
+std::string block(const std::string& name, long bytes, bool cdr, const std::string& sums, long padding)
 {
     std::string stats = track_stats(bytes, name, cdr);
-    const std::size_t time = stats.find("Execution time:");
-    stats.insert(time, sums + after);
-    return opening_w(name) + stats;
+    stats.insert(stats.find("Execution time:"), sums);
+    const std::string padded = padding > 0 ? "cdr: padding " + std::to_string(padding) + " bytes\n" : "";
+    return opening_w(name) + padded + stats;
 }
 
 }  // namespace
 
 // Every format's tracks carry the samples of the input's slices, so the sums
-// are the same and the peers' sums of those slices; the disc lines follow
-// the last track.
+// are the same and the peers' sums of those slices (a cdr track's padding is
+// the format's, not the track's); the disc lines follow the last track.
 TEST(ChecksumsCli, EveryFormatShowsThePeersSums)
 {
     const std::string missing = missing_peer();
@@ -147,8 +154,10 @@ TEST(ChecksumsCli, EveryFormatShowsThePeersSums)
         long total = 0;
         for (int n = 1; n <= 3; ++n) {
             const std::string file = read_file(dir.file(track_name(n)));
-            EXPECT_TRUE(same_bytes(samples_of(f, file), input_track(n))) << n;
-            messages += block(track_name(n), static_cast<long>(file.size()), f.cdr, expected[n - 1].line());
+            const long size = static_cast<long>(input_track(n).size());
+            const long padding = f.cdr ? (sector - size % sector) % sector : 0;
+            EXPECT_TRUE(same_bytes(samples_of(f, file), input_track(n) + zeros(padding))) << n;
+            messages += block(track_name(n), static_cast<long>(file.size()), f.cdr, expected[n - 1].line(), padding);
             total += static_cast<long>(file.size());
         }
         EXPECT_EQ(run_messages(r.out), messages + disc_lines + totals(total, f.cdr));
@@ -201,10 +210,7 @@ std::vector<peer_sums> peers_of(const std::vector<std::pair<long, long>>& tracks
     std::vector<peer_sums> sums;
     int n = 0;
     for (const auto& [from, to] : tracks)
-        sums.push_back(peer_values(dir,
-                                   input_le.substr(static_cast<std::size_t>(from * sector),
-                                                   static_cast<std::size_t>((to - from) * sector)),
-                                   ++n, static_cast<int>(tracks.size())));
+        sums.push_back(peer_values(dir, input_slice(from, to), ++n, static_cast<int>(tracks.size())));
     return sums;
 }
 
@@ -233,8 +239,8 @@ TEST(ChecksumsCli, CueSheetDiscIsTheSheets)
         const char* mode;
         std::vector<std::pair<long, long>> tracks;
     } rows[] = {
-        {"append", {{0, 12}, {12, 25}, {25, 40}}},
-        {"prepend", {{0, 10}, {10, 25}, {25, 40}}},
+        {"append", {{0, 12}, {12, 25}, {25, -1}}},
+        {"prepend", {{0, 10}, {10, 25}, {25, -1}}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.mode);
@@ -314,7 +320,7 @@ TEST(ChecksumsCli, VerifyAgainstLogs)
     const std::string missing = missing_peer();
     if (!missing.empty())
         GTEST_SKIP() << missing << " not found";
-    const std::vector<peer_sums> p = peers_of({{0, 12}, {12, 25}, {25, 40}});
+    const std::vector<peer_sums> p = peers_of({{0, 12}, {12, 25}, {25, -1}});
     std::string changed_crc = p[1].crc;
     changed_crc.back() = changed_crc.back() == '0' ? '1' : '0';
     const auto eac_lines = [&](int n) {

@@ -37,15 +37,16 @@ TEST(CliErrorExit, LineShapesByKind)
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.expected);
-        testing::internal::CaptureStderr();
         int kind = 0;
+        std::string lines = "(none)";
         try {
             errno = r.err;
             error_exit(r.kind, r.text, r.detail);
         } catch (const fatal_exit& e) {
             kind = e.kind;
+            lines = e.lines;
         }
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), r.expected);
+        EXPECT_EQ(lines, r.expected);
         EXPECT_EQ(kind, r.kind);
     }
 }

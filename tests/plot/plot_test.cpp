@@ -222,7 +222,7 @@ TEST(SilencePlot, EmptyInputAndATrackListOfOne)
     EXPECT_EQ(labels[0]->text, "threshold 10 (-70.3 dB)");
     // Threshold 0, only digital zero silent, has no level.
     plan.threshold = 0;
-    const xml_document zero_doc = parse_xml(silence_plot_svg({}, plan));
+    const auto zero_doc = parse_xml(silence_plot_svg({}, plan));
     const auto zero = with_class(zero_doc.root, "text", "threshold-label");
     ASSERT_EQ(zero.size(), 1u);
     EXPECT_EQ(zero[0]->text, "threshold 0");

@@ -8,6 +8,7 @@
 #include "process/mono.h"
 #include "process/process.h"
 #include "process/scale.h"
+#include "silence/report.h"
 #include "support/audio_fixtures.h"
 
 namespace {
@@ -262,8 +263,8 @@ TEST(Chain, EmptyChunkPassesUnchanged)
     EXPECT_EQ(p.in_little, 1);
 }
 
-// Under silence detection the buffer holds the detector's text: fades and the
-// channel swap leave it alone.
+// Under silence detection the chain keeps what the detector found, not the
+// samples: fades and the channel swap leave its text alone.
 TEST(Chain, SilenceTextUntouchedByFadesAndSwap)
 {
     const std::string in = samples_le(std::vector<int>(1176, 0));
@@ -281,7 +282,9 @@ TEST(Chain, SilenceTextUntouchedByFadesAndSwap)
         }
         p.n_in = static_cast<std::uint32_t>(in.size());
         process_chunk(bytes(texts[variant]), p, fades, detector);
-        texts[variant].resize(p.n_out);
+        EXPECT_EQ(p.n_out, 0u) << "the samples of a silence mode are not written";
+        texts[variant].clear();
+        append_cut_text(texts[variant], p.silence, p.verbose != 0);
     }
     EXPECT_EQ(texts[0], "S0 ");
     EXPECT_EQ(texts[1], texts[0]);

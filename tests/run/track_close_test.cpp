@@ -4,51 +4,48 @@
 #include <cstdlib>
 #include <string>
 
-#include "run/cut_control.h"
-#include "base/run_state.h"
-#include "base/settings.h"
+#include "audio/file_output.h"
+#include "audio/pcm_sink.h"
+#include "base/messages.h"
 #include "support/audio_fixtures.h"
 #include "support/cli_run.h"
 #include "support/run_messages.h"
 
 namespace {
 
-// A wav track of more than 4 GiB can't be written here; the track control is
-// driven in-process instead, with the byte count of the open track raised as
-// if that much audio had gone into it.
+// A wav track of more than 4 GiB can't be written here; its output is driven
+// in-process instead, with the byte count of the open track raised as if that
+// much audio had gone into it.
 class WavTrackClose : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        rs = run_state{};
-        rs.msg_stream = open_memstream(&text_, &text_size_);
-        ASSERT_NE(rs.msg_stream, nullptr);
-        rs.run.outformat = fmt_wav;
+        m_.stream = open_memstream(&text_, &text_size_);
+        ASSERT_NE(m_.stream, nullptr);
         base_ = dir_.file("t");
-        rs.run.outfile = base_.c_str();
     }
 
     void TearDown() override
     {
-        std::fclose(rs.msg_stream);
+        std::fclose(m_.stream);
         std::free(text_);
-        rs = run_state{};
     }
 
     std::size_t printed()
     {
-        std::fflush(rs.msg_stream);
+        std::fflush(m_.stream);
         return text_size_;
     }
 
     std::string messages_since(std::size_t from)
     {
-        std::fflush(rs.msg_stream);
+        std::fflush(m_.stream);
         return mask_times(std::string(text_ + from, text_size_ - from));
     }
 
     scratch_dir dir_;
     std::string base_;
+    messages m_;
     char* text_ = nullptr;
     std::size_t text_size_ = 0;
 };
@@ -71,19 +68,20 @@ TEST_F(WavTrackClose, SizesBeyondTheHeaderFieldsBecome0xFFFFFFFF)
         SCOPED_TRACE(r.data_bytes);
         ++track;
         const std::string name = base_ + ".0" + std::to_string(track);
-        open_track(track);
-        ASSERT_EQ(rs.bytes_out, 44);
-        rs.bytes_out += r.data_bytes;
+        file_output out;
+        open_file_output(out, name, -1, false, m_);
+        start_wav_track(out, -1, m_);
+        ASSERT_EQ(out.bytes, 44);
+        out.bytes += r.data_bytes;
         const std::size_t before = printed();
-        close_track(true);
-        EXPECT_EQ(rs.out_open, 0);
+        finish_wav_track(out, m_);
+        close_file_output(out);
         std::string expected = wav_header44(0);
         expected.replace(4, 4, le32(r.riff_size));
         expected.replace(40, 4, le32(r.data_size));
         EXPECT_EQ(read_file(name), expected);
-        const std::string said = messages_since(before);
-        EXPECT_EQ(said, std::string(r.too_long ? "Track too long for a wav header: sizes set to 4294967295\n" : "") +
-                            track_stats(44 + r.data_bytes, name, false));
+        EXPECT_EQ(messages_since(before),
+                  std::string(r.too_long ? "Track too long for a wav header: sizes set to 4294967295\n" : ""));
     }
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "silence/detect.h"
+#include "silence/report.h"
 #include "silence_fixtures.h"
 
 namespace {
@@ -25,27 +26,32 @@ struct chunk_buffer {
             std::memcpy(bytes + 2 * i, &v, 2);
         }
     }
-    std::string text() const
-    {
-        const char* c = reinterpret_cast<const char*>(bytes);
-        return {c, strnlen(c, sizeof bytes)};
-    }
 };
 
-process_info detector_info(unsigned delay, unsigned thresh, int verbose)
+// The detector's settings as a run gives them.
+struct detector_args {
+    unsigned delay;
+    unsigned thresh;
+    bool verbose;
+};
+
+detector_args detector_info(unsigned delay, unsigned thresh, int verbose)
 {
-    process_info p;
-    p.silencecuts = 1;
-    p.silencedelay = static_cast<std::uint16_t>(delay);
-    p.silencethresh = static_cast<std::uint16_t>(thresh);
-    p.verbose = verbose;
-    return p;
+    return {delay, thresh, verbose != 0};
+}
+
+// What --silencecuts writes for a step.
+std::string text_of(const silence_step& step, bool verbose)
+{
+    std::string text;
+    append_cut_text(text, step, verbose);
+    return text;
 }
 
 // Feeds `samples` to the detector sector by sector, as the loop does: a short
 // last chunk carries the end-of-input flag, else an empty chunk follows with it.
 // Returns the text of every chunk.
-std::vector<std::string> detect(const std::vector<int>& samples, process_info p, silence_detector& det)
+std::vector<std::string> detect(const std::vector<int>& samples, detector_args p, silence_detector& det)
 {
     std::vector<std::string> texts;
     chunk_buffer buf;
@@ -54,12 +60,11 @@ std::vector<std::string> detect(const std::vector<int>& samples, process_info p,
         const std::size_t count = std::min<std::size_t>(1176, samples.size() - at);
         buf.load(samples, at, count);
         at += count;
-        p.n_in = static_cast<std::uint32_t>(2 * count);
-        p.at_eof = count < 1176 ? 1 : 0;
-        silence_cut_step(buf.bytes, p, det);
-        texts.push_back(buf.text());
-        EXPECT_EQ(p.n_out, texts.back().size()) << "n_out is the text's length";
-        if (p.at_eof)
+        const bool at_eof = count < 1176;
+        const silence_step step =
+            silence_cut_step(buf.bytes, static_cast<std::uint32_t>(2 * count), at_eof, p.thresh, p.delay, det);
+        texts.push_back(text_of(step, p.verbose));
+        if (at_eof)
             return texts;
     }
 }
@@ -157,7 +162,7 @@ TEST(SoundsLikeNoise, QuietChunksWhoseSamplesChangeAsNoisesDo)
     EXPECT_FALSE(sounds_like_noise(two, 2, 5)) << "one frame has no step";
 }
 
-TEST(SilenceTest, ThresholdVerboseItemAndEmptiedText)
+TEST(SilenceTest, ThresholdAndVerboseItem)
 {
     struct row {
         const char* name;
@@ -186,12 +191,11 @@ TEST(SilenceTest, ThresholdVerboseItemAndEmptiedText)
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
         chunk_buffer buf;
-        std::memset(buf.bytes, 'x', sizeof buf.bytes);  // the text must be emptied in every case
         buf.load(r.samples, 0, r.samples.size());
-        process_info p = detector_info(30, r.thresh, r.verbose);
-        p.n_in = static_cast<std::uint32_t>(2 * r.samples.size());
-        EXPECT_EQ(silence_test(buf.bytes, p), r.silent);
-        EXPECT_EQ(buf.text(), r.text);
+        const silence_step step =
+            silence_test(buf.bytes, static_cast<std::uint32_t>(2 * r.samples.size()), r.thresh);
+        EXPECT_EQ(step.silent ? 1 : 0, r.silent);
+        EXPECT_EQ(text_of(step, r.verbose != 0), r.text);
     }
 }
 
@@ -201,10 +205,9 @@ TEST(SilenceTest, LooksOnlyAtTheChunk)
     chunk_buffer buf;
     buf.load(constant_sector(20000, -20000), 0, 1176);
     buf.load({0, 0}, 0, 2);
-    process_info p = detector_info(30, 10, 1);
-    p.n_in = 4;
-    EXPECT_EQ(silence_test(buf.bytes, p), 1);
-    EXPECT_EQ(buf.text(), "S0 ");
+    const silence_step step = silence_test(buf.bytes, 4, 10);
+    EXPECT_TRUE(step.silent);
+    EXPECT_EQ(text_of(step, true), "S0 ");
 }
 
 TEST(SilenceCutStep, Intervals)
@@ -298,16 +301,15 @@ TEST(SilenceCutStep, ShortLastChunkStaysOutside)
 TEST(SilenceCutStep, EmptyChunkWithoutEndLeavesTheStateAlone)
 {
     silence_detector det;
-    process_info p = detector_info(2, 10, 0);
+    const detector_args p = detector_info(2, 10, 0);
     chunk_buffer buf;
     const std::vector<int> sound = silence_fixtures::sound_sector();
     const std::vector<int> quiet = constant_sector(0, 0);
     const auto step = [&](const std::vector<int>& s, int eof) {
         buf.load(s, 0, s.size());
-        p.n_in = static_cast<std::uint32_t>(2 * s.size());
-        p.at_eof = eof;
-        silence_cut_step(buf.bytes, p, det);
-        return buf.text();
+        return text_of(silence_cut_step(buf.bytes, static_cast<std::uint32_t>(2 * s.size()), eof != 0, p.thresh,
+                                        p.delay, det),
+                       p.verbose);
     };
     step(sound, 0);
     step(quiet, 0);

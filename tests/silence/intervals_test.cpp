@@ -37,13 +37,9 @@ struct printed_interval {
     bool operator==(const printed_interval&) const = default;
 };
 
-// The online detector run as the sector loop runs it, its lines parsed back.
+// The online detector run as the sector loop runs it, the intervals it closes.
 std::vector<printed_interval> online(const std::vector<std::int16_t>& samples, unsigned threshold, unsigned delay)
 {
-    process_info p;
-    p.silencecuts = 1;
-    p.silencethresh = static_cast<std::uint16_t>(threshold);
-    p.silencedelay = static_cast<std::uint16_t>(delay);
     silence_detector det;
     std::vector<printed_interval> found;
     unsigned char buffer[2 * 2352];
@@ -53,17 +49,12 @@ std::vector<printed_interval> online(const std::vector<std::int16_t>& samples, u
         if (count > 0)
             std::memcpy(buffer, samples.data() + at, 2 * count);
         at += count;
-        p.n_in = static_cast<std::uint32_t>(2 * count);
-        p.at_eof = count < 1176 ? 1 : 0;
-        silence_cut_step(buffer, p, det);
-        std::string text(reinterpret_cast<const char*>(buffer), p.n_out);
-        printed_interval i{};
-        int used = 0;
-        while (std::sscanf(text.c_str(), "%ldC %ldC\n%n", &i.start, &i.end, &used) == 2) {
-            found.push_back(i);
-            text.erase(0, static_cast<std::size_t>(used));
-        }
-        if (p.at_eof)
+        const bool at_eof = count < 1176;
+        const silence_step step =
+            silence_cut_step(buffer, static_cast<std::uint32_t>(2 * count), at_eof, threshold, delay, det);
+        if (step.line.closed)
+            found.push_back({static_cast<long>(step.line.start), static_cast<long>(step.line.end)});
+        if (at_eof)
             return found;
     }
 }

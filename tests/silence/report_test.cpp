@@ -12,19 +12,49 @@ namespace {
 using silence_fixtures::interval_row;
 using silence_fixtures::worked_table;
 
-// One chunk's detector text and the whole sectors read once it was read.
+std::string text_of(const silence_step& step)
+{
+    std::string text;
+    append_cut_text(text, step, true);
+    return text;
+}
+
+// One chunk, as the text --silencecuts writes for what the detector found in
+// it, and the whole sectors read once it was read.
 struct chunk {
     std::string text;
     std::uint64_t sectors_read;
     int at_eof = 0;
 };
 
+// What the detector found, for the text of a chunk: "S<value> " when its
+// value is shown, then at most the line "<start>C <end>C\n" of an interval.
+silence_step step_of(const std::string& text)
+{
+    silence_step step;
+    std::size_t at = 0;
+    if (text.rfind('S', 0) == 0) {
+        step.shown = true;
+        step.value = static_cast<unsigned>(std::stoul(text.substr(1), &at));
+        at += 2;
+    }
+    if (at < text.size()) {
+        std::size_t used = 0;
+        step.line.closed = true;
+        step.line.start = std::stoull(text.substr(at), &used);
+        at += used + 2;
+        step.line.end = std::stoull(text.substr(at), &used);
+    }
+    EXPECT_EQ(text_of(step), text) << "a text the detector writes";
+    return step;
+}
+
 std::string report(silence_report& r, const std::vector<chunk>& chunks, const char* title = "(stdin)",
                    int verbose = 0)
 {
     std::string all;
     for (const chunk& c : chunks) {
-        silence_info_step(r, c.text.data(), c.text.size(), c.at_eof, title, verbose, c.sectors_read);
+        silence_info_step(r, step_of(c.text), c.at_eof != 0, title, verbose != 0, c.sectors_read);
         all += r.text;
     }
     return all;
@@ -98,12 +128,8 @@ TEST(SilenceInfoStep, Cases)
          "(stdin):\n" + interval_row(0, 4, true) + interval_row(4, 10, false)},
         {"touching intervals: no silent row between", {{"0C 7C\n", 7}, {"7C 10C\n", 10, 1}}, 0,
          "(stdin):\n" + interval_row(0, 7, true) + interval_row(7, 10, true)},
-        {"a start and its end in different texts", {{"3C ", 5}, {"", 6}, {"8C\n", 8}}, 0,
-         "(stdin):\n" + interval_row(0, 3, false) + interval_row(3, 8, true)},
         {"an end of 0 is the whole sectors read", {{"3C 0C\n", 12}}, 0,
          "(stdin):\n" + interval_row(0, 3, false) + interval_row(3, 12, true)},
-        {"two lines in one text", {{"0C 2C\n4C 6C\n", 6, 1}}, 0,
-         "(stdin):\n" + interval_row(0, 2, true) + interval_row(2, 4, false) + interval_row(4, 6, true)},
         {"verbose: the silence lines come first",
          {{"S0 ", 1}, {"S1000 ", 2}, {"S0 0C 3C\n", 3}, {"", 3, 1}}, 1,
          "(stdin):\nSilence = 0\nSilence = 1000\nSilence = 0\n" + interval_row(0, 3, true)},
@@ -115,34 +141,6 @@ TEST(SilenceInfoStep, Cases)
         SCOPED_TRACE(r.name);
         silence_report state;
         EXPECT_EQ(report(state, r.chunks, "(stdin)", r.verbose), r.out);
-    }
-}
-
-TEST(SilenceInfoStep, TextOutsideTheGrammarStopsParsing)
-{
-    struct row {
-        const char* name;
-        std::string text;
-        std::string out;  // after the heading
-        std::int64_t pending;
-    };
-    const row rows[] = {
-        {"no number at all", "hello\n", "", -1},
-        {"junk between start and end", "7C x 9C\n", "", 7},
-        {"junk after a whole line", "0C 2C\nzz 5C 6C\n", interval_row(0, 2, true), -1},
-        {"S item without a number", "S C 3C 5C\n", "", -1},
-        {"blank before an S item", " S12 3C 5C\n", "", -1},
-        {"double S", "SS12 3C 5C\n", "", -1},
-        {"a one-character text is not read", "7", "", -1},
-        {"a number at the very end", "42", "", 42},
-        {"a lone start", "4C", "", 4},
-    };
-    for (const row& r : rows) {
-        SCOPED_TRACE(r.name);
-        silence_report state;
-        EXPECT_NO_THROW(silence_info_step(state, r.text.data(), r.text.size(), 0, "in", 1, 20));
-        EXPECT_EQ(state.text, "in:\n" + r.out);
-        EXPECT_EQ(state.pending_start, r.pending);
     }
 }
 
