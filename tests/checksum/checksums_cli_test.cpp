@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "checksum/peer_sums.h"
 #include "support/audio_fixtures.h"
 #include "support/cli_run.h"
 #include "support/run_messages.h"
@@ -25,53 +26,6 @@ std::string track_name(int n)
     std::string s = "t.0";
     s += std::to_string(n);
     return s;
-}
-
-std::string missing_peer()
-{
-    for (const char* peer : {"accuraterip-checksum", "ffmpeg", "shntool"})
-        if (!have_program(peer))
-            return peer;
-    return "";
-}
-
-struct peer_sums {
-    std::string crc;
-    std::string ar_v1;
-    std::string ar_v2;
-    std::string md5;
-
-    std::string line() const
-    {
-        return "Checksums:         CRC " + crc + ", AccurateRip v1 " + ar_v1 + ", v2 " + ar_v2 + ", MD5 " + md5 +
-               "\n";
-    }
-};
-
-std::string first_word(const std::string& text)
-{
-    return text.substr(0, text.find_first_of(" \n"));
-}
-
-// The peers' sums of little-endian samples as track `number` of `count`.
-peer_sums peer_values(const scratch_dir& dir, const std::string& samples, int number, int count)
-{
-    const std::string wav = dir.file("peer.wav");
-    write_file(wav, wav_file(samples));
-    const std::string place = " '" + wav + "' " + std::to_string(number) + " " + std::to_string(count);
-    peer_sums sums;
-    std::string out;
-    EXPECT_EQ(run_shell("accuraterip-checksum --accuraterip-v1" + place, &out), 0);
-    sums.ar_v1 = first_word(out);
-    EXPECT_EQ(run_shell("accuraterip-checksum --accuraterip-v2" + place, &out), 0);
-    sums.ar_v2 = first_word(out);
-    EXPECT_EQ(run_shell("ffmpeg -v error -i '" + wav + "' -f hash -hash CRC32 -", &out), 0);
-    sums.crc = first_word(out.substr(out.find('=') + 1));
-    for (char& c : sums.crc)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    EXPECT_EQ(run_shell("shntool hash '" + wav + "' 2>/dev/null", &out), 0);
-    sums.md5 = first_word(out);
-    return sums;
 }
 
 // Forty sectors and 250 frames in three tracks, 0-12, 12-25 and 25 to the
