@@ -235,7 +235,7 @@ input_samples samples_in(const std::string& input, int informat, bool noconvert)
             const std::size_t e = at + 28 + 12 * i;
             sizes64.emplace(input.substr(e, 4), le64(input, e + 4));
         }
-        if (sizes64.size() > 65536)
+        if (sizes64.size() > 524288)
             return eof;
         at += static_cast<std::size_t>(padded);
     }
@@ -394,7 +394,8 @@ void check_messages(const settings_record& s, int status, const std::map<std::st
         const std::size_t lines = hint ? 2 : 1;
         const std::string& line = err.size() >= lines ? err[err.size() - lines] : std::string();
         const bool content = starts_with(line, "tracksaw: error: cue sheet ") ||
-                             starts_with(line, "tracksaw: error: found ");
+                             starts_with(line, "tracksaw: error: found ") ||
+                             starts_with(line, "tracksaw: error: rip log ");
         if (err.size() < lines || !starts_with(line, "tracksaw: error: ") || hint == content)
             fail("status 2 without an error line, or with the usage hint %s", content ? "after a fault of the text"
                                                                                      : "missing");

@@ -8,7 +8,6 @@
 #include "audio/track_sink.h"
 
 /// Opens a FLAC track (see audio/sinks.h) at the spec's level with its tags.
-/// `known_bytes` of CD audio go into STREAMINFO up front, which is all a pipe
-/// gets; on a file STREAMINFO and the seek table are completed at the end.
-std::unique_ptr<track_sink> open_flac_sink(const sink_spec& spec, const std::string& name, long known_bytes,
-                                           int input, messages& m);
+/// Its known bytes of CD audio go into STREAMINFO up front, which is all a
+/// pipe gets; on a file STREAMINFO and the seek table are completed at the end.
+std::unique_ptr<track_sink> open_flac_sink(const sink_spec& spec, const track_opening& track, messages& m);

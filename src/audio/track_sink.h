@@ -19,8 +19,20 @@ struct sink_spec {
     /// A file that exists already is not replaced: not even one that appeared
     /// since the run's checks.
     bool noclobber = false;
-    /// FLAC: the level of compression, and the tags (NAME=value) of the track.
+    /// FLAC: the level of compression.
     int flac_level = 5;
+};
+
+/// One track as the run opens it.
+struct track_opening {
+    /// The file, empty for standard output.
+    std::string name;
+    /// The audio the track will hold, when known before its first sample;
+    /// -1 else. A header on a pipe is written once, with it.
+    long known_bytes = -1;
+    /// The descriptor of the input being read (-1 for none): no track may be it.
+    int input = -1;
+    /// FLAC: the track's tags, NAME=value.
     std::vector<std::string> tags;
 };
 

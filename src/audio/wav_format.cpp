@@ -5,7 +5,7 @@
 #include <climits>
 #include <cstring>
 #include <string>
-#include <unordered_map>
+#include <vector>
 
 #include "base/little_endian.h"
 
@@ -77,12 +77,77 @@ void trust_data_size(std::uint32_t data_size, long remaining, wav_input_info& in
     info.declared_bytes = info.data_bytes;
 }
 
+// Chunk sizes by chunk id, the first entry of an id kept. Open addressing
+// over two flat arrays of 8-byte slots, at most three in four of them used.
+class chunk_size_table {
+public:
+    /// False for a new id once most_ds64_names are held.
+    bool add(std::uint32_t id, std::uint64_t size)
+    {
+        if (find(id) != nullptr)
+            return true;
+        if (count_ == most_ds64_names)
+            return false;
+        if (4 * (count_ + 1) > 3 * keys_.size())
+            grow();
+        std::size_t i = slot_of(id);
+        while (keys_[i] != 0)
+            i = (i + 1) & (keys_.size() - 1);
+        keys_[i] = key_of(id);
+        sizes_[i] = size;
+        ++count_;
+        return true;
+    }
+
+    const std::uint64_t* find(std::uint32_t id) const
+    {
+        if (keys_.empty())
+            return nullptr;
+        for (std::size_t i = slot_of(id); keys_[i] != 0; i = (i + 1) & (keys_.size() - 1))
+            if (keys_[i] == key_of(id))
+                return &sizes_[i];
+        return nullptr;
+    }
+
+private:
+    // 0 marks an empty slot, so every id is stored with a bit above it.
+    static std::uint64_t key_of(std::uint32_t id) { return std::uint64_t{1} << 32 | id; }
+
+    std::size_t slot_of(std::uint32_t id) const
+    {
+        return static_cast<std::size_t>((std::uint64_t{id} * 0x9E3779B97F4A7C15ull) >> (64 - bits_));
+    }
+
+    void grow()
+    {
+        std::vector<std::uint64_t> keys(std::size_t{1} << (bits_ + 1), 0);
+        std::vector<std::uint64_t> sizes(keys.size(), 0);
+        keys_.swap(keys);
+        sizes_.swap(sizes);
+        ++bits_;
+        for (std::size_t j = 0; j < keys.size(); ++j) {
+            if (keys[j] == 0)
+                continue;
+            std::size_t i = slot_of(static_cast<std::uint32_t>(keys[j]));
+            while (keys_[i] != 0)
+                i = (i + 1) & (keys_.size() - 1);
+            keys_[i] = keys[j];
+            sizes_[i] = sizes[j];
+        }
+    }
+
+    std::vector<std::uint64_t> keys_;
+    std::vector<std::uint64_t> sizes_;
+    std::size_t count_ = 0;
+    unsigned bits_ = 5;
+};
+
 // The 64-bit sizes of an RF64 or BW64 file: data size, and the sizes of other
 // chunks whose 32-bit field says 0xFFFFFFFF, by chunk id (the first entry of
 // an id counts).
 struct ds64_sizes {
     std::uint64_t data = 0;
-    std::unordered_map<std::uint32_t, std::uint64_t> table;
+    chunk_size_table table;
 };
 
 header_status read_ds64(std::FILE* in, ds64_sizes& sizes, long& consumed)
@@ -115,10 +180,9 @@ header_status read_ds64(std::FILE* in, ds64_sizes& sizes, long& consumed)
             return s == header_status::eof ? header_status::short_ds64 : s;
         for (std::uint32_t i = 0; i < n; ++i) {
             const unsigned char* e = batch + i * entry_bytes;
-            sizes.table.try_emplace(read_le32(e), read_le64(e + 4));
+            if (!sizes.table.add(read_le32(e), read_le64(e + 4)))
+                return header_status::big_ds64;
         }
-        if (sizes.table.size() > most_ds64_names)
-            return header_status::big_ds64;
         done += n;
         left -= n * entry_bytes;
     }
@@ -134,8 +198,8 @@ std::uint64_t chunk_size(const unsigned char* chunk, const ds64_sizes* sizes)
         return size;
     if (std::memcmp(chunk, "data", 4) == 0)
         return sizes->data;
-    const auto found = sizes->table.find(read_le32(chunk));
-    return found != sizes->table.end() ? found->second : size;
+    const std::uint64_t* found = sizes->table.find(read_le32(chunk));
+    return found != nullptr ? *found : size;
 }
 
 header_status scan_chunks(std::FILE* in, long remaining, wav_input_info& info, long& consumed,

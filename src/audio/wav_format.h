@@ -47,7 +47,7 @@ struct wav_input_info {
 
 /// Far more chunk names than any file carries: a ds64 table of more is
 /// refused, so that a hostile one cannot take the memory.
-inline constexpr std::size_t most_ds64_names = 65536;
+inline constexpr std::size_t most_ds64_names = 524288;
 
 enum class header_status { ok, eof, read_error, no_ds64, short_ds64, big_ds64 };
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "audio/source_sequence.h"
 #include "audio/sources.h"
 #include "base/durations.h"
 #include "base/error.h"
@@ -14,6 +15,7 @@
 #include "cli/silence_settings.h"
 #include "run/cue_plan.h"
 #include "run/cut_control.h"
+#include "run/rip_check.h"
 #include "run/run_files.h"
 #include "run/track_files.h"
 
@@ -89,8 +91,9 @@ void validate_settings(run_context& ctx)
     check_track_names(s, ctx.layout);
     check_run_files(s, ctx.layout, stdout_used, ctx.errors);
     release_messages(m);
-    ctx.insize = probe_input_size(input_of(s), m);
+    ctx.insize = probe_sequence_size({input_of(s)}, m);
     check_cue_input(s, ctx.layout, ctx.insize);
+    load_rip_log(ctx);
 
     if (s.ncuts > 0) {
         if (s.ncuts > 2 && !named_output(s))

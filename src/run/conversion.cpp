@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/source_sequence.h"
 #include "audio/sources.h"
 #include "base/durations.h"
 #include "base/error.h"
@@ -14,6 +15,7 @@
 #include "run/cue_plan.h"
 #include "run/cut_control.h"
 #include "run/progress.h"
+#include "run/rip_check.h"
 #include "run/silence_analysis.h"
 #include "run/statistics.h"
 #include "run/track_files.h"
@@ -151,7 +153,7 @@ bool samples_pass_unchanged(const settings_record& s)
     return s.outformat != fmt_flac && s.iscale == 100 && s.fscale == 1.0f && (s.in_little != 0) == (s.out_little != 0) &&
            s.swapchannels == 0 && s.monostereo == 0 && s.fadein == 0 && s.fadeout == 0 && s.silencecuts == 0 &&
            s.silenceinfo == 0 && s.silencetracks == 0 && s.silencethresh_auto == 0 && s.silenceplot == nullptr &&
-           s.tracks == 0;
+           s.tracks == 0 && s.checksums == 0;
 }
 
 void run(conversion& c)
@@ -170,7 +172,8 @@ void run(conversion& c)
     input_spec in = input_of(s);
     in.not_framed = unread_wave_fault(s, ctx.layout);
     in.not_flac = unread_flac_fault(s, ctx.layout);
-    c.source = open_input_source(in, ctx.msgs);
+    // The run's inputs as one stream: today one input, whose own source that is.
+    c.source = open_source_sequence({in}, ctx.msgs);
     c.tracks.input = c.source.get();
     check_image_input(s, c.source->cd_audio_on_disk());
     if (c.source->cd_audio_on_disk() && samples_pass_unchanged(s))
@@ -189,14 +192,16 @@ void run(conversion& c)
     finish_silence_analysis(c.tracks, c.detector, c.report, c.source->bytes_read());
     c.source->report_end(ctx.msgs);
     c.source->close();
-    close_track(c.tracks);
+    close_track(c.tracks, true);
     finish_tracks(c.tracks);
+    print_disc_ids(ctx, c.source->bytes_read());
     check_tracks_reached(s, ctx.layout, c.source->bytes_read());
     write_track_sheets(s, ctx.layout, ctx.msgs);
     print_written(ctx.msgs, s.outformat, "Wrote bytes total: ", c.tracks.bytes_total, nullptr);
     print_elapsed(ctx.msgs, "Exec time total:   ", start, "");
     check_messages(ctx.msgs);
     stop_if_interrupted();
+    end_rip_check(ctx);
 }
 
 }  // namespace

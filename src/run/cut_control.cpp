@@ -2,6 +2,7 @@
 
 #include "base/durations.h"
 #include "base/error.h"
+#include "run/rip_check.h"
 #include "run/statistics.h"
 #include "run/track_files.h"
 
@@ -23,7 +24,7 @@ void write_silence(track_control& t, long count)
     static const unsigned char zeros[sector_bytes] = {};
     while (count > 0) {
         const long step = count < sector_bytes ? count : sector_bytes;
-        t.sink->write(zeros, static_cast<std::size_t>(step));
+        write_track(t, zeros, static_cast<std::size_t>(step));
         count -= step;
     }
 }
@@ -56,6 +57,22 @@ long known_track_bytes(const track_control& t, int n)
     return s.startsilence + audio + s.endsilence;
 }
 
+// What end_track_sums says of the track, kept for the job that says what
+// the track holds once it is encoded.
+std::string track_sums_text(run_context& ctx, bool last)
+{
+    messages& m = ctx.msgs;
+    const bool holding = m.holding;
+    std::string before = std::move(m.held);
+    m.held.clear();
+    m.holding = true;
+    end_track_sums(ctx, last);
+    std::string text = std::move(m.held);
+    m.held = std::move(before);
+    m.holding = holding;
+    return text;
+}
+
 }  // namespace
 
 void open_track(track_control& t, int n)
@@ -63,26 +80,33 @@ void open_track(track_control& t, int n)
     const settings_record& s = t.ctx.settings;
     t.started = std::time(nullptr);
     t.name = named_output(s) ? output_track_file(s, t.ctx.layout, n) : std::string();
-    const int input = t.input != nullptr ? t.input->descriptor() : -1;
+    track_opening track;
+    track.name = t.name;
+    track.known_bytes = known_track_bytes(t, n);
+    track.input = t.input != nullptr ? t.input->descriptor() : -1;
     if (s.outformat == fmt_flac)
-        t.spec.tags = output_track_tags(s, t.ctx.layout, n);
+        track.tags = output_track_tags(s, t.ctx.layout, n);
     if (t.jobs != nullptr) {
         t.jobs->report_done();
-        t.sink = t.jobs->open(t.spec, t.name, t.name, known_track_bytes(t, n), input);
+        t.sink = t.jobs->open(t.spec, track);
     } else {
-        t.sink = open_track_sink(t.spec, t.name, known_track_bytes(t, n), input, t.ctx.msgs);
+        t.sink = open_track_sink(t.spec, track, t.ctx.msgs);
     }
+    const int number = output_track_number(t.ctx.layout, n);
+    start_track_sums(t.ctx, number, !(t.ctx.layout.from_sheet && number == 0));
     if (writes_audio(t))
         write_silence(t, s.startsilence);
 }
 
 void write_track(track_control& t, const void* data, std::size_t count)
 {
-    if (count > 0)
-        t.sink->write(data, count);
+    if (count == 0)
+        return;
+    t.sink->write(data, count);
+    add_track_samples(t.ctx, data, count);
 }
 
-void close_track(track_control& t)
+void close_track(track_control& t, bool last)
 {
     if (t.sink == nullptr)
         return;
@@ -90,19 +114,25 @@ void close_track(track_control& t)
     const settings_record& s = ctx.settings;
     if (writes_audio(t))
         write_silence(t, s.endsilence);
+    // A job encodes the track on and says what it wrote, then its sums, when
+    // it is done.
+    if (t.jobs != nullptr) {
+        t.jobs->follow_written(track_sums_text(ctx, last));
+        t.sink->finish();
+        note_track_file(s, ctx.layout, t.index, t.name, t.sink->audio_bytes());
+        t.sink.reset();
+        t.jobs->report_done();
+        return;
+    }
     t.sink->finish();
     const long bytes = t.sink->bytes();
     const long audio = t.sink->audio_bytes();
     t.sink.reset();
     note_track_file(s, ctx.layout, t.index, t.name, audio);
-    // A job encodes the track on and says what it wrote when it is done.
-    if (t.jobs != nullptr) {
-        t.jobs->report_done();
-        return;
-    }
     t.bytes_total += bytes;
     print_written(ctx.msgs, s.outformat, "Wrote bytes:       ", bytes,
                   !named_output(s) ? "(stdout)" : t.name.c_str());
+    end_track_sums(ctx, last);
     print_elapsed(ctx.msgs, "Execution time:    ", t.started, "-\n");
     check_messages(ctx.msgs);
 }
@@ -171,7 +201,7 @@ int cut_control(track_control& t, process_info& pinfo, bool defer)
             t.next_sector = sector + 1;
             return 0;
         }
-        close_track(t);
+        close_track(t, false);
         ++t.index;
         open_track(t, t.index);
         pinfo.fadein_left = static_cast<std::uint64_t>(fade_sectors(s.fadein));

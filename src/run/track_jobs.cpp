@@ -28,6 +28,7 @@ struct job {
     int number = 0;
     std::string shown;
     messages text;  // held: written out when the track's turn comes
+    std::string after_written;
     std::unique_ptr<track_sink> sink;
     std::time_t started = 0;
     std::deque<std::string> blocks;
@@ -91,6 +92,7 @@ struct track_jobs::state {
             j.finished = true;
             j.file_bytes = j.sink->bytes();
             print_written(j.text, fmt_flac, "Wrote bytes:       ", j.file_bytes, j.shown.c_str());
+            msg(j.text, "%s", j.after_written.c_str());
             print_elapsed(j.text, "Execution time:    ", j.started, "-\n");
         } catch (const fatal_exit& e) {
             j.fault = e;
@@ -248,15 +250,14 @@ track_jobs::~track_jobs()
         abandon(false);
 }
 
-std::unique_ptr<track_sink> track_jobs::open(const sink_spec& spec, const std::string& name,
-                                             const std::string& shown, long known_bytes, int input)
+std::unique_ptr<track_sink> track_jobs::open(const sink_spec& spec, const track_opening& track)
 {
     auto j = std::make_unique<job>();
-    j->shown = shown;
+    j->shown = track.name;
     j->text.stream = s_->out.stream;
     hold_messages(j->text);
     j->started = std::time(nullptr);
-    j->sink = open_track_sink(spec, name, known_bytes, input, j->text);
+    j->sink = open_track_sink(spec, track, j->text);
     job& added = *j;
     {
         const std::lock_guard<std::mutex> held(s_->lock);
@@ -265,6 +266,13 @@ std::unique_ptr<track_sink> track_jobs::open(const sink_spec& spec, const std::s
     }
     s_->changed.notify_all();
     return std::make_unique<queued_sink>(*s_, added);
+}
+
+void track_jobs::follow_written(const std::string& text)
+{
+    const std::lock_guard<std::mutex> held(s_->lock);
+    if (!s_->jobs.empty())
+        s_->jobs.back()->after_written = text;
 }
 
 void track_jobs::report_done()

@@ -21,12 +21,15 @@ public:
     track_jobs(const track_jobs&) = delete;
     track_jobs& operator=(const track_jobs&) = delete;
 
-    /// Opens track file `name` here, where a fault ends the run at once, and
+    /// Opens the track's file here, where a fault ends the run at once, and
     /// returns the sink the loop writes the track through. Its finish() hands
     /// the track to its job and returns; the job prints the track's
-    /// statistics (`shown` for its name) when it is done.
-    std::unique_ptr<track_sink> open(const sink_spec& spec, const std::string& name, const std::string& shown,
-                                     long known_bytes, int input);
+    /// statistics when it is done.
+    std::unique_ptr<track_sink> open(const sink_spec& spec, const track_opening& track);
+
+    /// Text to follow the "Wrote bytes" line of the track opened last (its
+    /// sums), given before its sink is finished.
+    void follow_written(const std::string& text);
 
     /// Writes the text of the tracks done so far, in order, up to the first
     /// one not done; the fault of a track that failed ends the run here.

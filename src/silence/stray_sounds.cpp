@@ -34,23 +34,27 @@ kept_values lasting_values(const kept_values& kept)
 {
     const std::vector<std::uint16_t>& v = kept.values;
     const std::size_t n = v.size();
-    kept_values out = kept;
+    // The values alone: the planner asks nothing else of them.
+    kept_values out;
+    out.values = v;
+    out.short_last = kept.short_last;
     if (n < lasting_sound)
         return out;
-    // The least value of each run of lasting_sound sectors, by its first sector.
-    std::vector<std::uint16_t> least(n - lasting_sound + 1);
-    for (std::size_t r = 0; r < least.size(); ++r)
-        least[r] = *std::min_element(v.begin() + static_cast<std::ptrdiff_t>(r),
-                                     v.begin() + static_cast<std::ptrdiff_t>(r + lasting_sound));
+    // The least value of the run of lasting_sound sectors from sector r.
+    const auto least = [&v](std::size_t r) {
+        return *std::min_element(v.begin() + static_cast<std::ptrdiff_t>(r),
+                                 v.begin() + static_cast<std::ptrdiff_t>(r + lasting_sound));
+    };
+    const std::size_t runs = n - lasting_sound + 1;
     const double loudest = loudest_of(v);
     for (std::size_t s = 0; s < n; ++s) {
         if (v[s] * quiet_below_loudest >= loudest)
             continue;
         const std::size_t first_run = s + 1 >= lasting_sound ? s + 1 - lasting_sound : 0;
-        const std::size_t last_run = std::min(s, least.size() - 1);
+        const std::size_t last_run = std::min(s, runs - 1);
         std::uint16_t held = 0;
         for (std::size_t r = first_run; r <= last_run; ++r)
-            held = std::max(held, least[r]);
+            held = std::max(held, least(r));
         out.values[s] = held;
     }
     return out;

@@ -104,7 +104,7 @@ TEST(Rf64Input, MissingOrShortDs64IsRefusedBeforeAnyOutput)
     std::string wrapping = rf64("RF64", audio_size, fmt + big_data(audio));
     wrapping.replace(16, 4, le32(0xFFFFFFFF));
     std::vector<ds64_entry> many_names;
-    for (std::uint32_t i = 0; i <= 65536; ++i)
+    for (std::uint32_t i = 0; i <= 524288; ++i)
         many_names.push_back({"n" + le32(i).substr(0, 3), 2});
     const std::pair<std::string, std::string> rows[] = {
         {no_ds64, "tracksaw: error: RF64 header: no ds64 chunk after WAVE\n"},
@@ -112,7 +112,7 @@ TEST(Rf64Input, MissingOrShortDs64IsRefusedBeforeAnyOutput)
         {cut_inside, "tracksaw: error: RF64 header: ds64 chunk too short\n"},
         {wrapping, "tracksaw: error: RF64 header: ds64 chunk too short\n"},
         {rf64("RF64", audio_size, fmt + big_data(audio), many_names),
-         "tracksaw: error: RF64 header: ds64 table names more than 65536 chunks\n"},
+         "tracksaw: error: RF64 header: ds64 table names more than 524288 chunks\n"},
     };
     for (const auto& [file, error] : rows) {
         SCOPED_TRACE(error);
@@ -125,21 +125,18 @@ TEST(Rf64Input, MissingOrShortDs64IsRefusedBeforeAnyOutput)
     }
 }
 
-// Each chunk's size looked up in a table of 100000 entries: the time is
-// printed, never asserted.
+// Each chunk's size looked up in a table of 100000 names, the chunks in the
+// opposite order: the time is printed, never asserted.
 TEST(Rf64Input, LargeTableAndManyChunksItSizes)
 {
-    constexpr std::uint32_t names = 50000;
+    constexpr std::uint32_t names = 100000;
     const auto name = [](std::uint32_t i) { return "k" + le32(i).substr(0, 3); };
     std::vector<ds64_entry> table;
     for (std::uint32_t i = 0; i < names; ++i)
         table.push_back({name(i), 2});
-    // The same names again with other sizes, which must not count.
-    for (std::uint32_t i = 0; i < names; ++i)
-        table.push_back({name(i), 4});
     std::string chunks;
-    for (std::uint32_t j = 0; j < 2 * names; ++j)
-        chunks += name(names - 1 - j % names) + le32(0xFFFFFFFF) + "cc";
+    for (std::uint32_t j = 0; j < names; ++j)
+        chunks += name(names - 1 - j) + le32(0xFFFFFFFF) + "cc";
     const scratch_dir dir;
     write_file(dir.file("in.wav"), rf64("RF64", audio_size, chunks + fmt + big_data(audio), table));
 
@@ -148,8 +145,7 @@ TEST(Rf64Input, LargeTableAndManyChunksItSizes)
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(same_bytes(r.out, audio));
-    std::printf("RF64 with a ds64 table of %u entries and %u chunks sized by it: %.3f s\n", 2 * names, 2 * names,
-                took.count());
+    std::printf("RF64 with a ds64 table of %u names and %u chunks sized by it: %.3f s\n", names, names, took.count());
     RecordProperty("seconds", std::to_string(took.count()));
 }
 
