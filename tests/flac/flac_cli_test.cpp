@@ -22,7 +22,6 @@
 
 namespace {
 
-constexpr long sector = 2352;
 
 enum class given { named, redirected, piped };
 
