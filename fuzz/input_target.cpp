@@ -334,6 +334,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const std::vector<std::string> keep = {input_name, plot_name};
     const int status = fuzz::run_program(plan.args, in);
+    // An input read as wav that begins as FLAC does is decoded: the flac
+    // target's to judge.
+    if (s.informat == fmt_wav && input.compare(0, 4, "fLaC") == 0) {
+        if (status != 0 && status != 2 && status != 3)
+            fuzz::fail("status %d for a FLAC stream", status);
+        return 0;
+    }
 
     const fuzz::input_samples samples = fuzz::samples_in(input, s.informat, s.noconvert != 0);
     const bool sized = plan.how != delivery::piped;

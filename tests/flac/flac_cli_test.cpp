@@ -22,7 +22,6 @@
 
 namespace {
 
-
 enum class given { named, redirected, piped };
 
 const char* name_of(given g)
