@@ -239,7 +239,9 @@ void check_round_trip(const cue_sheet& sheet)
     if (!back.ok)
         fail("the image sheet does not read back: line %d: %s\n%s", back.error.line, back.error.text.c_str(),
              written.text.c_str());
-    if (back.sheet.file.type != sheet.file.type || back.sheet.tracks.size() != sheet.tracks.size())
+    // A FLAC image is written as WAVE, as players and rippers expect.
+    const cue_file_type type = sheet.file.type == cue_file_type::flac ? cue_file_type::wave : sheet.file.type;
+    if (back.sheet.file.type != type || back.sheet.tracks.size() != sheet.tracks.size())
         fail("the image sheet reads back with another type or track count");
     for (std::size_t i = 0; i < image.size(); ++i) {
         const cue_track& t = back.sheet.tracks[i];

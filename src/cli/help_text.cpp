@@ -711,6 +711,8 @@ const char manual_format[] =
     "              itself, as --writecue does: per track FILE with its\n"
     "              start and length in the input, from its INDEX 00 to\n"
     "              the next track's, and START where its sound starts.\n"
+    "              Refused for a FLAC image, which cdrdao does not\n"
+    "              read.\n"
     "\n"
     "       --\n"
     "              End the options: every later argument is a file\n"

@@ -168,6 +168,22 @@ void take_format(settings_record& s, cue_file_type type)
     }
 }
 
+bool image_of_type(const settings_record& s, const layout_state& l, cue_file_type type)
+{
+    return l.from_sheet && l.sheet.file.type == type && s.informat == fmt_wav;
+}
+
+std::string image_fault(const settings_record& s, const layout_state& l, const char* what)
+{
+    return "cue sheet " + std::string(shown_sheet(s.cuesheet)) + " line " + std::to_string(l.sheet.file.line) +
+           ": FILE " + (s.infile != nullptr ? s.infile : "(stdin)") + what;
+}
+
+const char* const not_wav = " is WAVE but neither a wav file (RIFF, RF64 or BW64) nor FLAC";
+const char* const not_flac = " is FLAC but not a FLAC file";
+
+}  // namespace
+
 // The first four bytes of the input (fewer when it is shorter), read where
 // they lie without moving or buffering the input, or "?" where that cannot be
 // done: a pipe or FIFO, whose head the run checks as it reads it.
@@ -194,22 +210,6 @@ std::string input_head(const char* infile)
     const ssize_t got = at < 0 ? -1 : pread(fileno(stdin), head, sizeof head, at);
     return got < 0 ? "?" : std::string(head, static_cast<std::size_t>(got));
 }
-
-bool image_of_type(const settings_record& s, const layout_state& l, cue_file_type type)
-{
-    return l.from_sheet && l.sheet.file.type == type && s.informat == fmt_wav;
-}
-
-std::string image_fault(const settings_record& s, const layout_state& l, const char* what)
-{
-    return "cue sheet " + std::string(shown_sheet(s.cuesheet)) + " line " + std::to_string(l.sheet.file.line) +
-           ": FILE " + (s.infile != nullptr ? s.infile : "(stdin)") + what;
-}
-
-const char* const not_wav = " is WAVE but neither a wav file (RIFF, RF64 or BW64) nor FLAC";
-const char* const not_flac = " is FLAC but not a FLAC file";
-
-}  // namespace
 
 void load_cue_sheet(settings_record& s, layout_state& l, messages& m)
 {

@@ -29,6 +29,11 @@ std::string unread_wave_fault(const settings_record& s, const layout_state& l);
 /// the run reads is no FLAC; else empty.
 std::string unread_flac_fault(const settings_record& s, const layout_state& l);
 
+/// The first four bytes of the input (fewer when it is shorter), read where
+/// they lie without moving or buffering it, or "?" where that cannot be
+/// done: a pipe or FIFO.
+std::string input_head(const char* infile);
+
 /// After the last track: the tracks of the sheet that start at or after the
 /// end of the input (`cd_bytes` of CD audio, known only now from a pipe) end
 /// the run as a stream error, since they could not be written.

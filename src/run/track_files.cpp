@@ -20,6 +20,7 @@
 #include "layout/toc_writer.h"
 #include "layout/track_names.h"
 #include "layout/track_tags.h"
+#include "run/cue_plan.h"
 #include "silence/track_plan.h"
 
 namespace {
@@ -265,6 +266,9 @@ void check_track_outputs(const settings_record& s, const layout_state& l)
         if (s.infile == nullptr)
             error_exit(kind_usage, "--writecue and --writetoc with --silencetracks need an input file, "
                                    "not standard input", nullptr);
+        // cdrdao reads no FLAC: a TOC could not name the image.
+        if (s.writetoc != nullptr && s.informat == fmt_wav && input_head(s.infile) == "fLaC")
+            error_exit(kind_usage, "--writetoc: cdrdao reads no FLAC image (decode it to wav for a TOC)", nullptr);
         // Its name and type are known now: one track stands for the plan.
         for (const sheet_kind* k : sheet_kinds)
             if (sheet_path(s, *k) != nullptr)

@@ -413,6 +413,8 @@ TEST(FlacCli, RefusesWhatFlacTracksCanNotDo)
 {
     scratch_dir dir;
     write_file(dir.file("in.wav"), wav_file(sectors_le(10)));
+    // What begins as FLAC does is taken for FLAC before it is read.
+    write_file(dir.file("in.flac"), "fLaC" + std::string(100, '\0'));
     const std::string hint = "Use -h or -u or --usage for usage, or --help for more help\n";
     const struct {
         const char* name;
@@ -421,6 +423,8 @@ TEST(FlacCli, RefusesWhatFlacTracksCanNotDo)
     } cases[] = {
         {"a TOC of FLAC tracks", {"--toflac", "-w", "t", "--writetoc", "t.toc", "in.wav"},
          "tracksaw: error: --writetoc: cdrdao reads no FLAC tracks (write wav or cdr tracks for it)\n" + hint},
+        {"a TOC of a FLAC image", {"--silencetracks", "--writetoc", "t.toc", "in.flac"},
+         "tracksaw: error: --writetoc: cdrdao reads no FLAC image (decode it to wav for a TOC)\n" + hint},
         {"a .flac name for wav", {"--towav", "--name", "%n.flac", "in.wav"},
          "tracksaw: error: --name ends in .flac but the output is wav: add --toflac\n" + hint},
         {"a tag without FLAC", {"--tag", "TITLE=x", "in.wav", "t"},
@@ -445,7 +449,7 @@ TEST(FlacCli, RefusesWhatFlacTracksCanNotDo)
         const cli_result r = run_cli(c.args, {.cwd = dir.path()});
         EXPECT_EQ(r.status, 2);
         EXPECT_EQ(own_error_lines(r.err), c.error);
-        EXPECT_EQ(folder_files(dir.path()), std::vector<std::string>{"in.wav"});
+        EXPECT_EQ(folder_files(dir.path()), (std::vector<std::string>{"in.flac", "in.wav"}));
     }
 }
 
