@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "audio/source_sequence.h"
 #include "audio/sources.h"
 #include "base/durations.h"
 #include "base/error.h"
@@ -88,7 +89,7 @@ void validate_settings(run_context& ctx)
     check_track_names(s, ctx.layout);
     check_run_files(s, ctx.layout, stdout_used, ctx.errors);
     release_messages(m);
-    ctx.insize = probe_input_size(input_of(s), m);
+    ctx.insize = probe_sequence_size({input_of(s)}, m);
     check_cue_input(s, ctx.layout, ctx.insize);
 
     if (s.ncuts > 0) {

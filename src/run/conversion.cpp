@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/source_sequence.h"
 #include "audio/sources.h"
 #include "base/durations.h"
 #include "base/error.h"
@@ -163,7 +164,8 @@ void run(conversion& c)
     const std::time_t start = std::time(nullptr);
     input_spec in = input_of(s);
     in.not_framed = unread_wave_fault(s, ctx.layout);
-    c.source = open_input_source(in, ctx.msgs);
+    // The run's inputs as one stream: today one input, whose own source that is.
+    c.source = open_source_sequence({in}, ctx.msgs);
     c.tracks.input = c.source.get();
     check_image_input(s, c.source->cd_audio_on_disk());
     if (c.source->cd_audio_on_disk() && samples_pass_unchanged(s))
