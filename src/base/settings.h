@@ -66,12 +66,18 @@ struct settings_record {
     int silencethresh_in_db = 0;           // given as a level: silencethresh_db
     double silencethresh_db = 0;
     const char* silenceplot = nullptr;
+    // Many inputs read as one stream.
+    int join = 0;
+    std::vector<const char*> inputs;  // of --join, in their order; "-" is standard input
+    const char* image = nullptr;      // the one file all the audio goes to
+    int fix = 0;                      // each input of the join a track, its end moved back to a sector boundary
 };
 
-/// Audio (or text) goes to named files: an output name or a --name template.
+/// Audio (or text) goes to named files: an output name, a --name template
+/// or an image.
 inline bool named_output(const settings_record& s)
 {
-    return s.outfile != nullptr || s.name != nullptr;
+    return s.outfile != nullptr || s.name != nullptr || s.image != nullptr;
 }
 
 /// "dflt", "raw", "cdr", "wav", and "???" for anything else.

@@ -14,6 +14,7 @@
 #include "process/process.h"
 #include "run/cue_plan.h"
 #include "run/cut_control.h"
+#include "run/joined_inputs.h"
 #include "run/silence_analysis.h"
 #include "run/statistics.h"
 #include "run/track_files.h"
@@ -67,8 +68,8 @@ void write_silence_text(conversion& c, bool at_eof)
     const settings_record& s = c.ctx.settings;
     const silence_step& step = c.pinfo.silence;
     if (s.silenceinfo && !c.detector.defer) {
-        const char* title = s.infile != nullptr ? s.infile : "(stdin)";
-        silence_info_step(c.report, step, at_eof, title, s.verbose != 0,
+        const std::string title = input_title(s, c.ctx.layout);
+        silence_info_step(c.report, step, at_eof, title.c_str(), s.verbose != 0,
                           static_cast<std::uint64_t>(c.source->bytes_read() / sector_bytes));
         write_track(c.tracks, c.report.text.data(), c.report.text.size());
         return;
@@ -162,13 +163,15 @@ void run(conversion& c)
         c.tracks.last_cut = cut_number(ctx, s.ncuts - 1);
     }
     const std::time_t start = std::time(nullptr);
-    input_spec in = input_of(s);
-    in.not_framed = unread_wave_fault(s, ctx.layout);
-    // The run's inputs as one stream: today one input, whose own source that is.
-    c.source = open_source_sequence({in}, ctx.msgs);
+    std::vector<input_spec> inputs = run_inputs(s, ctx.layout);
+    if (ctx.layout.joined.empty())
+        inputs.front().not_framed = unread_wave_fault(s, ctx.layout);
+    // The run's inputs as one stream; a sequence of one is that input's own source.
+    c.source = open_source_sequence(std::move(inputs), ctx.msgs);
     c.tracks.input = c.source.get();
     check_image_input(s, c.source->cd_audio_on_disk());
-    if (c.source->cd_audio_on_disk() && samples_pass_unchanged(s))
+    // Of many inputs, each that lies as CD audio on disk is copied by the kernel.
+    if ((c.source->cd_audio_on_disk() || !ctx.layout.joined.empty()) && samples_pass_unchanged(s))
         c.source->hand_to_kernel();
     if (fadeout_needs_ring(ctx))
         sector_loop_holding_back(c, static_cast<long>(static_cast<unsigned long>(s.fadeout) / sector_bytes));

@@ -14,7 +14,9 @@
 #include "base/cd.h"
 #include "base/error.h"
 #include "base/messages.h"
+#include "layout/file_join.h"
 #include "layout/sheet_text.h"
+#include "run/joined_inputs.h"
 
 namespace {
 
@@ -30,6 +32,11 @@ bool sheet_on_stdin(const char* sheet)
 const char* shown_sheet(const char* sheet)
 {
     return sheet_on_stdin(sheet) ? "(stdin)" : sheet;
+}
+
+const char* shown_input(const settings_record& s)
+{
+    return s.infile != nullptr ? s.infile : "(stdin)";
 }
 
 [[noreturn]] void sheet_fault(const char* sheet, int line, const std::string& text)
@@ -119,15 +126,47 @@ std::string input_head(const char* infile)
     return got < 0 ? "?" : std::string(head, static_cast<std::size_t>(got));
 }
 
+// The sheet's one image file, read by its FILE's type.
 bool wave_image(const settings_record& s, const layout_state& l)
 {
-    return l.from_sheet && l.sheet.file.type == cue_file_type::wave && s.informat == fmt_wav;
+    return s.cuesheet != nullptr && l.joined.empty() && l.sheet.files.front().type == cue_file_type::wave &&
+           s.informat == fmt_wav;
 }
 
-std::string not_wav_fault(const settings_record& s, const layout_state& l)
+std::string not_wav_fault(const char* sheet, const cue_file& file, const char* input)
 {
-    return "cue sheet " + std::string(shown_sheet(s.cuesheet)) + " line " + std::to_string(l.sheet.file.line) +
-           ": FILE " + (s.infile != nullptr ? s.infile : "(stdin)") + " is WAVE but not a wav file (RIFF, RF64 or BW64)";
+    return "cue sheet " + std::string(shown_sheet(sheet)) + " line " + std::to_string(file.line) + ": FILE " +
+           input + " is WAVE but not a wav file (RIFF, RF64 or BW64)";
+}
+
+// A sheet of many FILEs: each file an input in the format its type says, the
+// files measured and laid end to end.
+void join_files_of(settings_record& s, layout_state& l, messages& m)
+{
+    if (s.infile != nullptr || s.stdin_named)
+        error_exit(kind_usage, "--cuesheet: a sheet of many FILEs names its inputs, so none may be given", nullptr);
+    for (const cue_file& f : l.sheet.files) {
+        settings_record as_typed = s;
+        if (!s.informat_set)
+            take_format(as_typed, f.type);
+        input_spec in;
+        in.named = true;
+        in.name = image_path(s.cuesheet, f.name);
+        in.format = as_typed.informat;
+        in.little = as_typed.in_little != 0;
+        in.noconvert = s.noconvert != 0;
+        if (f.type == cue_file_type::wave && in.format == fmt_wav)
+            in.not_framed = not_wav_fault(s.cuesheet, f, in.name.c_str());
+        l.joined.push_back(std::move(in));
+    }
+    l.joined_bytes = check_joined_inputs(l.joined);
+    const file_join_result joined = join_sheet_files(l.sheet, l.joined_bytes, sector_rounding::nearest);
+    if (joined.error.has_value())
+        sheet_fault(s.cuesheet, joined.error->line, joined.error->text);
+    print_moved_starts(m, l.joined, joined.moved);
+    // The stream is in the first file's byte order, as the chain takes it.
+    s.informat = l.joined.front().format;
+    s.in_little = l.joined.front().little ? 1 : 0;
 }
 
 }  // namespace
@@ -158,12 +197,17 @@ void load_cue_sheet(settings_record& s, layout_state& l, messages& m)
     if (!parsed.ok)
         sheet_fault(s.cuesheet, parsed.error.line, parsed.error.text);
     l.from_sheet = true;
+    l.cuts_by_sheet = true;
     l.sheet = std::move(parsed.sheet);
-    if (!s.informat_set)
-        take_format(s, l.sheet.file.type);
-    if (s.infile == nullptr && !s.stdin_named) {
-        l.image = image_path(s.cuesheet, l.sheet.file.name);
-        s.infile = l.image.c_str();
+    if (l.sheet.files.size() > 1) {
+        join_files_of(s, l, m);
+    } else {
+        if (!s.informat_set)
+            take_format(s, l.sheet.files.front().type);
+        if (s.infile == nullptr && !s.stdin_named) {
+            l.image = image_path(s.cuesheet, l.sheet.files.front().name);
+            s.infile = l.image.c_str();
+        }
     }
 
     for (const cue_cut& c : cue_cut_plan(l.sheet, s.gaps)) {
@@ -176,7 +220,7 @@ void load_cue_sheet(settings_record& s, layout_state& l, messages& m)
 
 void check_cue_input(const settings_record& s, layout_state& l, long insize)
 {
-    if (!l.from_sheet)
+    if (s.cuesheet == nullptr)
         return;
     if (insize >= 0) {
         const long sectors = (insize + sector_bytes - 1) / sector_bytes;
@@ -189,17 +233,19 @@ void check_cue_input(const settings_record& s, layout_state& l, long insize)
     const std::string head = input_head(s.infile);
     l.image_head_unread = head == "?";
     if (!l.image_head_unread && head != "RIFF" && head != "RF64" && head != "BW64")
-        content_error(not_wav_fault(s, l).c_str(), nullptr);
+        content_error(not_wav_fault(s.cuesheet, l.sheet.files.front(), shown_input(s)).c_str(), nullptr);
 }
 
 std::string unread_wave_fault(const settings_record& s, const layout_state& l)
 {
-    return wave_image(s, l) && l.image_head_unread ? not_wav_fault(s, l) : std::string();
+    return wave_image(s, l) && l.image_head_unread
+               ? not_wav_fault(s.cuesheet, l.sheet.files.front(), shown_input(s))
+               : std::string();
 }
 
 void check_tracks_reached(const settings_record& s, const layout_state& l, long cd_bytes)
 {
-    if (!l.from_sheet)
+    if (s.cuesheet == nullptr)
         return;
     // Only an input unsized at the start can end before a track: a sized
     // one was checked against the sheet then.
