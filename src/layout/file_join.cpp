@@ -53,19 +53,14 @@ file_join_result join_sheet_files(cue_sheet& sheet, const std::vector<long>& fil
     return r;
 }
 
-cue_sheet sheet_of_inputs(const std::vector<std::string>& names, const std::vector<input_titles>& titles)
+void add_input_track(cue_sheet& sheet, const std::string& name, std::string title, std::string performer)
 {
-    cue_sheet sheet;
-    for (std::size_t k = 0; k < names.size(); ++k) {
-        sheet.files.push_back({names[k], cue_file_type::wave, 0});
-        cue_track t;
-        t.number = static_cast<int>(k) + 1;
-        t.indexes.push_back({1, 0, 0, k});
-        if (k < titles.size()) {
-            t.title = titles[k].title;
-            t.performer = titles[k].performer;
-        }
-        sheet.tracks.push_back(std::move(t));
-    }
-    return sheet;
+    const std::size_t file = sheet.files.size();
+    sheet.files.push_back({name, cue_file_type::wave, 0});
+    cue_track t;
+    t.number = static_cast<int>(sheet.tracks.size()) + 1;
+    t.indexes.push_back({1, 0, 0, file});
+    t.title = std::move(title);
+    t.performer = std::move(performer);
+    sheet.tracks.push_back(std::move(t));
 }

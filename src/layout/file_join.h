@@ -36,12 +36,6 @@ struct file_join_result {
 /// rounding puts on one sector, at their lines.
 file_join_result join_sheet_files(cue_sheet& sheet, const std::vector<long>& file_bytes, sector_rounding rounding);
 
-/// What a track of a joined input is called, from the input's own tags.
-struct input_titles {
-    std::string title;
-    std::string performer;
-};
-
-/// A sheet of inputs joined: a file per input, each one track of its own
-/// (numbered from 1) with INDEX 01 at its start and the input's titles.
-cue_sheet sheet_of_inputs(const std::vector<std::string>& names, const std::vector<input_titles>& titles);
+/// To a sheet of inputs joined: the file `name`, one track of its own
+/// (numbered on from 1) with INDEX 01 at its start, `title` and `performer`.
+void add_input_track(cue_sheet& sheet, const std::string& name, std::string title, std::string performer);

@@ -170,8 +170,7 @@ void run(conversion& c)
     c.source = open_source_sequence(std::move(inputs), ctx.msgs);
     c.tracks.input = c.source.get();
     check_image_input(s, c.source->cd_audio_on_disk());
-    // Of many inputs, each that lies as CD audio on disk is copied by the kernel.
-    if ((c.source->cd_audio_on_disk() || !ctx.layout.joined.empty()) && samples_pass_unchanged(s))
+    if (c.source->cd_audio_on_disk() && samples_pass_unchanged(s))
         c.source->hand_to_kernel();
     if (fadeout_needs_ring(ctx))
         sector_loop_holding_back(c, static_cast<long>(static_cast<unsigned long>(s.fadeout) / sector_bytes));

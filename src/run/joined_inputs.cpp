@@ -110,6 +110,7 @@ void refuse_with_join(const settings_record& s)
 std::vector<long> check_joined_inputs(const std::vector<input_spec>& inputs)
 {
     std::vector<long> bytes;
+    bytes.reserve(inputs.size());
     messages quiet;
     for (const input_spec& in : inputs) {
         check_opens(in);
@@ -130,27 +131,32 @@ void load_join(settings_record& s, layout_state& l, messages& m)
     refuse_with_join(s);
     if (!s.join)
         return;
+    l.joined.reserve(s.inputs.size());
     for (const char* word : s.inputs)
         l.joined.push_back(join_input(s, word));
     l.joined_bytes = check_joined_inputs(l.joined);
     // The stream is in the first input's byte order, as the chain takes it.
     s.informat = l.joined.front().format;
     s.in_little = l.joined.front().little ? 1 : 0;
-
-    const bool sheets = s.writecue != nullptr || s.writetoc != nullptr;
     // Cut numbers between the first and the last make the tracks themselves.
     if (s.ncuts > 2)
         return;
+
+    // The sheet of the inputs is made only where it is read (a thousand
+    // inputs make a thousand tracks): where the names of --name, the sheets
+    // written and --fix's cut numbers come from.
+    const bool sheets = s.writecue != nullptr || s.writetoc != nullptr;
+    const bool read = s.fix || sheets || s.name != nullptr;
     const sector_rounding rounding = s.fix ? sector_rounding::down : sector_rounding::nearest;
-    std::vector<std::string> names;
-    std::vector<input_titles> titles;
+    std::vector<long> starts;
+    starts.reserve(l.joined.size());
     long at = 0;
-    long before = -1;
     for (std::size_t k = 0; k < l.joined.size(); ++k) {
         const input_spec& in = l.joined[k];
         const long bytes = l.joined_bytes[k];
-        if (bytes < 0 && k + 1 < l.joined.size()) {
-            if (!s.fix && !sheets)
+        const bool last = k + 1 == l.joined.size();
+        if (bytes < 0 && !last) {
+            if (!read)
                 return;
             error_exit(kind_usage, (std::string(s.fix ? "--fix" : "--join") + ": input " + shown_input(in) +
                                     " has no size known before it is read (a pipe?), so the tracks after it"
@@ -161,23 +167,30 @@ void load_join(settings_record& s, layout_state& l, messages& m)
         // Each track needs a sector of its own: the last one too, where the
         // sector it ends in is its own.
         const long start = sector_at(at, rounding);
-        const long end = k + 1 < l.joined.size() ? sector_at(at + bytes, rounding)
-                                                  : bytes < 0 ? start + 1 : (at + bytes + sector_bytes - 1) / sector_bytes;
-        if (start <= before || end <= start || bytes == 0) {
-            if (!s.fix && !sheets)
+        const long end = !last ? sector_at(at + bytes, rounding)
+                               : bytes < 0 ? start + 1 : (at + bytes + sector_bytes - 1) / sector_bytes;
+        if ((!starts.empty() && start <= starts.back()) || end <= start || bytes == 0) {
+            if (!read)
                 return;
             no_track_of_its_own(s, in);
         }
-        before = start;
+        starts.push_back(start);
         at += bytes;
-        names.push_back(shown_input(in));
-        const input_tags tags = in.named ? read_input_tags(in.name) : input_tags{};
-        titles.push_back({tags.title, tags.performer});
     }
-    l.sheet = sheet_of_inputs(names, titles);
-    const file_join_result joined = join_sheet_files(l.sheet, l.joined_bytes, rounding);
+    l.joined_starts = std::move(starts);
+    if (!read)
+        return;
+    cue_sheet sheet;
+    sheet.files.reserve(l.joined.size());
+    sheet.tracks.reserve(l.joined.size());
+    for (const input_spec& in : l.joined) {
+        input_tags tags = in.named ? read_input_tags(in.name) : input_tags{};
+        add_input_track(sheet, shown_input(in), std::move(tags.title), std::move(tags.performer));
+    }
+    const file_join_result joined = join_sheet_files(sheet, l.joined_bytes, rounding);
     if (joined.error.has_value())
         error_exit(kind_internal, "--join: ", joined.error->text.c_str());
+    l.sheet = std::move(sheet);
     l.from_sheet = true;
     if (sheets && !s.fix)
         print_moved_starts(m, l.joined, joined.moved);

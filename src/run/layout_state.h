@@ -30,5 +30,9 @@ struct layout_state {
     /// run of one input.
     std::vector<input_spec> joined;
     std::vector<long> joined_bytes;
+    /// Of --join without cut numbers between the first and the last: the
+    /// sector where each input's track starts, as the sheets state it (rounded
+    /// to the nearest sector; --fix: down); empty where they cannot be placed.
+    std::vector<long> joined_starts;
     std::vector<written_track> written;   // the track files written so far
 };
