@@ -365,7 +365,8 @@ void check_messages(const settings_record& s, int status, const std::map<std::st
         const std::size_t lines = hint ? 2 : 1;
         const std::string& line = err.size() >= lines ? err[err.size() - lines] : std::string();
         const bool content = starts_with(line, "tracksaw: error: cue sheet ") ||
-                             starts_with(line, "tracksaw: error: found ");
+                             starts_with(line, "tracksaw: error: found ") ||
+                             starts_with(line, "tracksaw: error: rip log ");
         if (err.size() < lines || !starts_with(line, "tracksaw: error: ") || hint == content)
             fail("status 2 without an error line, or with the usage hint %s", content ? "after a fault of the text"
                                                                                      : "missing");

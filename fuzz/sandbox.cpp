@@ -392,6 +392,9 @@ parsed_args parse_args(std::vector<std::string>& args)
 
 int run_program(std::vector<std::string>& args, const stdin_source& in)
 {
+    // 6 only where the sums of the tracks were checked against a rip log.
+    // Parsed first: the quiet scope of a parse starts the captured output anew.
+    const parsed_args parsed = parse_args(args);
     argv_copy argv(args);
     attach_stdin(in);
     const int free_before = lowest_free_fd();
@@ -405,8 +408,9 @@ int run_program(std::vector<std::string>& args, const stdin_source& in)
     reset_stdin_stream();
     if (free_after != free_before)
         fail("descriptor %d left open by the run (status %d)", free_before, status);
-    if (status < 0 || status > 5)
-        fail("exit status %d is none of 0 to 5", status);
+    const int highest = parsed.accepted && parsed.settings.verify != nullptr ? kind_verify : kind_internal;
+    if (status < 0 || status > highest)
+        fail("exit status %d is none of 0 to %d", status, highest);
     static const bool trace = std::getenv("TRACKSAW_FUZZ_TRACE") != nullptr;
     if (trace) {
         std::string line = "run:";

@@ -18,6 +18,7 @@ file_key of_stat(const struct stat& st)
     file_key k;
     if (S_ISREG(st.st_mode) || S_ISBLK(st.st_mode)) {
         k.known = true;
+        k.regular = S_ISREG(st.st_mode);
         k.dev = st.st_dev;
         k.ino = st.st_ino;
     }
@@ -51,6 +52,11 @@ bool link_target(const std::string& link, std::string& target)
 }
 
 }  // namespace
+
+bool same_regular_file(const file_key& a, const file_key& b)
+{
+    return a.regular && b.regular && same_file(a, b);
+}
 
 bool same_file(const file_key& a, const file_key& b)
 {

@@ -9,12 +9,17 @@
 
 struct file_key {
     bool known = false;  // false: nothing to compare (not a regular file or block device, no folder)
+    bool regular = false;  // an existing regular file
     dev_t dev = 0;
     ino_t ino = 0;
     std::string name;  // empty: the file (dev, ino); else the name not yet there in folder (dev, ino)
 };
 
 bool same_file(const file_key& a, const file_key& b);
+
+/// One existing regular file: two ends of one pipe or terminal may well be
+/// the same, and a device written is no file a run read.
+bool same_regular_file(const file_key& a, const file_key& b);
 
 /// The file that opening `path` reads or writes now: an existing regular
 /// file or block device by device and inode, links followed; a name not yet

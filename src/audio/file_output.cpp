@@ -7,29 +7,15 @@
 #include <cerrno>
 
 #include "audio/blocks.h"
+#include "audio/file_identity.h"
 #include "base/error.h"
 #include "base/messages.h"
 
 namespace {
 
-// Regular files only: two ends of one pipe or terminal may well be the same.
-bool same_regular_file(int fd, const struct stat& other)
+bool is_input(int input, const file_key& output)
 {
-    struct stat st {};
-    return fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && S_ISREG(other.st_mode) &&
-           st.st_dev == other.st_dev && st.st_ino == other.st_ino;
-}
-
-bool is_input(int input, std::FILE* f)
-{
-    struct stat st {};
-    return fstat(fileno(f), &st) == 0 && same_regular_file(input, st);
-}
-
-bool is_input(int input, const std::string& name)
-{
-    struct stat st {};
-    return stat(name.c_str(), &st) == 0 && same_regular_file(input, st);
+    return same_regular_file(file_key_of_descriptor(input), output);
 }
 
 // A header rewrite lands in place only in a regular file or block device that
@@ -56,7 +42,7 @@ void open_file_output(file_output& out, const std::string& name, int input, bool
     out = file_output{};
     start_output();
     if (name.empty()) {
-        if (input >= 0 && is_input(input, stdout))
+        if (input >= 0 && is_input(input, file_key_of_descriptor(fileno(stdout))))
             output_is_input("(stdout)");
         out.stream = stdout;
         out.seekable = seekable_output(stdout);
@@ -70,7 +56,7 @@ void open_file_output(file_output& out, const std::string& name, int input, bool
     }
     out.name = name;
     msg(m, "Opening file(w):   %s\n", out.name.c_str());
-    if (input >= 0 && is_input(input, out.name))
+    if (input >= 0 && is_input(input, file_key_of(out.name)))
         output_is_input(out.name.c_str());
     errno = 0;
     // Under --noclobber a file that appeared since the check is not overwritten either.

@@ -27,11 +27,11 @@ public:
     pcm_sink(const pcm_sink&) = delete;
     pcm_sink& operator=(const pcm_sink&) = delete;
 
-    void open(const std::string& name, long known_bytes, int input)
+    void open(const track_opening& track)
     {
-        open_file_output(out_, name, input, spec_.noclobber, m_);
+        open_file_output(out_, track.name, track.input, spec_.noclobber, m_);
         if (spec_.format == fmt_wav)
-            start_wav_track(out_, known_bytes, m_);
+            start_wav_track(out_, track.known_bytes, m_);
     }
 
     void write(const void* data, std::size_t count) override { write_file_output(out_, data, count); }
@@ -120,10 +120,9 @@ void complete_wav_header_quietly(file_output& out)
         return;
 }
 
-std::unique_ptr<track_sink> open_pcm_sink(const sink_spec& spec, const std::string& name, long known_bytes,
-                                            int input, messages& m)
+std::unique_ptr<track_sink> open_pcm_sink(const sink_spec& spec, const track_opening& track, messages& m)
 {
     auto sink = std::make_unique<pcm_sink>(spec, m);
-    sink->open(name, known_bytes, input);
+    sink->open(track);
     return sink;
 }

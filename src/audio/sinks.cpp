@@ -9,8 +9,7 @@ sink_spec sink_of(const settings_record& s)
 
 // Every format the options name is written by the pcm sinks; a format with
 // an encoder of its own gets its branch here.
-std::unique_ptr<track_sink> open_track_sink(const sink_spec& spec, const std::string& name, long known_bytes,
-                                            int input, messages& m)
+std::unique_ptr<track_sink> open_track_sink(const sink_spec& spec, const track_opening& track, messages& m)
 {
-    return open_pcm_sink(spec, name, known_bytes, input, m);
+    return open_pcm_sink(spec, track, m);
 }

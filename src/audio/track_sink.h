@@ -20,6 +20,17 @@ struct sink_spec {
     bool noclobber = false;
 };
 
+/// One track as the run opens it.
+struct track_opening {
+    /// The file, empty for standard output.
+    std::string name;
+    /// The audio the track will hold, when known before its first sample;
+    /// -1 else. A header on a pipe is written once, with it.
+    long known_bytes = -1;
+    /// The descriptor of the input being read (-1 for none): no track may be it.
+    int input = -1;
+};
+
 class track_sink {
 public:
     virtual ~track_sink() = default;

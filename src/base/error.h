@@ -24,6 +24,7 @@ enum exit_kind : int {
     kind_stream = 3,    // stream or file error
     kind_memory = 4,    // memory exhausted
     kind_internal = 5,  // a value no case handles
+    kind_verify = 6,    // a track's sums differ from those of the rip log
 };
 
 /// Ends the run with "tracksaw: error: TEXTDETAIL" (plus the system text for

@@ -66,6 +66,9 @@ struct settings_record {
     int silencethresh_in_db = 0;           // given as a level: silencethresh_db
     double silencethresh_db = 0;
     const char* silenceplot = nullptr;
+    // The sums of each track, and the rip log they are checked against.
+    int checksums = 0;
+    const char* verify = nullptr;
     // Many inputs read as one stream.
     int join = 0;
     std::vector<const char*> inputs;  // of --join, in their order; "-" is standard input

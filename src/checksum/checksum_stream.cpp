@@ -1,5 +1,8 @@
 #include "checksum/checksum_stream.h"
 
+#include <pthread.h>
+#include <signal.h>
+
 #include <array>
 #include <condition_variable>
 #include <cstdint>
@@ -148,12 +151,19 @@ void start_track_checksums(checksum_stream& stream, bool first_track)
     if (!stream.worker) {
         stream.worker.reset(new checksum_worker);
         md5_init(&stream.worker->md5);
+        // The thread blocks every signal, so that a signal interrupts the
+        // caller's reads and writes, not the hashing.
+        sigset_t all;
+        sigset_t before;
+        sigfillset(&all);
+        pthread_sigmask(SIG_BLOCK, &all, &before);
         try {
             checksum_worker& w = *stream.worker;
             w.hash = std::thread([&w] { hash_queue(w); });
         } catch (const std::system_error&) {
             // No thread to be had: the MD5 is taken in this one, slower.
         }
+        pthread_sigmask(SIG_SETMASK, &before, nullptr);
     }
     checksum_worker& w = *stream.worker;
     if (w.in_track)

@@ -12,12 +12,13 @@ void compare(log_check& check, long number, const char* name, std::uint32_t ours
     if (!logged)
         return;
     char line[96];
+    ++check.compared;
     if (ours == *logged) {
         std::snprintf(line, sizeof line, "Track %02li: %s %08X matches the log\n", number, name, ours);
     } else {
         std::snprintf(line, sizeof line, "Track %02li: %s %08X, the log says %08X\n", number, name, ours,
                       *logged);
-        check.differs = true;
+        ++check.differing;
     }
     check.lines += line;
 }

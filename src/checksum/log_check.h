@@ -12,8 +12,9 @@
 std::string checksums_line(const track_sums& sums);
 
 struct log_check {
-    std::string lines;   // one for each sum the log gives, each with its newline
-    bool differs = false;
+    std::string lines;  // one for each sum the log gives, each with its newline
+    int compared = 0;   // sums the log gives
+    int differing = 0;  // of those, sums that differ
 };
 
 /// Track `number`'s sums against the log's: "Track NN: CRC XXXXXXXX matches

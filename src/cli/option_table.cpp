@@ -1,5 +1,6 @@
 #include "cli/option_table.h"
 
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -70,122 +71,132 @@ void output_format(settings_record& s, int format, int little)
 using value_t = const char*;
 
 // In the order of the usage list; `scan_place` gives the scanner's order.
+// clang-format off
 constexpr option_row rows[] = {
-    {"h u usage", "hu", 0, false, 0, "", "show this usage", [](settings_record& s, value_t) { s.usage = 1; }},
-    {"help", "", 'H', false, 1, "", "show the extensive help",
+    {{"h", "u", "usage"}, "hu", 0, false, 0, "", "show this usage", [](settings_record& s, value_t) { s.usage = 1; }},
+    {{"help"}, "", 'H', false, 1, "", "show the extensive help",
      [](settings_record& s, value_t) { s.help = 1; }},
-    {"version", "V", 0, false, 29, "", "show the version",
+    {{"version"}, "V", 0, false, 29, "", "show the version",
      [](settings_record& s, value_t) { s.version = 1; }},
-    {"inlittle i", "i", 0, false, 10, "", "input samples little endian (LSB, MSB)",
+    {{"inlittle", "i"}, "i", 0, false, 10, "", "input samples little endian (LSB, MSB)",
      [](settings_record& s, value_t) {
          s.informat_set = 1;
          s.in_little = 1;
          if (s.informat == fmt_cdr)
              error_exit(kind_usage, "can't read cdr in little endian", nullptr);
      }},
-    {"inbig I", "I", 0, false, 9, "", "input samples big endian (MSB, LSB)",
+    {{"inbig", "I"}, "I", 0, false, 9, "", "input samples big endian (MSB, LSB)",
      [](settings_record& s, value_t) {
          s.informat_set = 1;
          s.in_little = 0;
          if (s.informat == fmt_wav)
              error_exit(kind_usage, "can't read wav in big endian", nullptr);
      }},
-    {"outlittle o", "o", 0, false, 12, "", "output samples little endian (LSB, MSB)",
+    {{"outlittle", "o"}, "o", 0, false, 12, "", "output samples little endian (LSB, MSB)",
      [](settings_record& s, value_t) {
          s.out_little = 1;
          if (s.outformat == fmt_cdr)
              error_exit(kind_usage, "must write cdr in big endian", nullptr);
      }},
-    {"outbig O", "O", 0, false, 11, "", "output samples big endian (MSB, LSB)",
+    {{"outbig", "O"}, "O", 0, false, 11, "", "output samples big endian (MSB, LSB)",
      [](settings_record& s, value_t) {
          s.out_little = 0;
          if (s.outformat == fmt_wav)
              error_exit(kind_usage, "must write wav in little endian", nullptr);
      }},
-    {"monostereo", "", 0, false, 8, "", "mix both channels to mono, then back to stereo",
+    {{"monostereo"}, "", 0, false, 8, "", "mix both channels to mono, then back to stereo",
      [](settings_record& s, value_t) { s.monostereo = 1; }},
-    {"inwav", "", 0, false, 6, "", "input is wav (the default)",
+    {{"inwav"}, "", 0, false, 6, "", "input is wav (the default)",
      [](settings_record& s, value_t) { input_format(s, fmt_wav, 1); }},
-    {"incdr", "", 0, false, 7, "", "input is cdr",
+    {{"incdr"}, "", 0, false, 7, "", "input is cdr",
      [](settings_record& s, value_t) { input_format(s, fmt_cdr, 0); }},
-    {"inraw", "", 0, false, 5, "", "input is raw",
+    {{"inraw"}, "", 0, false, 5, "", "input is raw",
      [](settings_record& s, value_t) { input_format(s, fmt_raw, 0); }},
-    {"tocdr", "", 0, false, 2, "", "convert to cdr (the default)",
+    {{"tocdr"}, "", 0, false, 2, "", "convert to cdr (the default)",
      [](settings_record& s, value_t) { output_format(s, fmt_cdr, 0); }},
-    {"towav", "", 0, false, 3, "", "convert to wav",
+    {{"towav"}, "", 0, false, 3, "", "convert to wav",
      [](settings_record& s, value_t) { output_format(s, fmt_wav, 1); }},
-    {"toraw", "", 0, false, 4, "", "convert to raw",
+    {{"toraw"}, "", 0, false, 4, "", "convert to raw",
      [](settings_record& s, value_t) { output_format(s, fmt_raw, 0); }},
-    {"iscale", "", 0, true, 17, "NUM", "scale to NUM percent; 100 changes nothing", read_iscale},
-    {"fscale", "", 0, true, 18, "FLOAT", "multiply by FLOAT; 1.0 changes nothing", read_fscale},
-    {"startsilence ss", "", 0, true, 20, "VAL", "add VAL of silence to the start of each output file",
+    {{"iscale"}, "", 0, true, 17, "NUM", "scale to NUM percent; 100 changes nothing", read_iscale},
+    {{"fscale"}, "", 0, true, 18, "FLOAT", "multiply by FLOAT; 1.0 changes nothing", read_fscale},
+    {{"startsilence", "ss"}, "", 0, true, 20, "VAL", "add VAL of silence to the start of each output file",
      [](settings_record& s, value_t v) { s.startsilence = parse_nonnegative_duration(v, negative_silence); }},
-    {"endsilence es", "", 0, true, 21, "VAL", "add VAL of silence to the end of each output file",
+    {{"endsilence", "es"}, "", 0, true, 21, "VAL", "add VAL of silence to the end of each output file",
      [](settings_record& s, value_t v) { s.endsilence = parse_nonnegative_duration(v, negative_silence); }},
-    {"swapchannels", "", 0, false, 13, "", "swap the channels (each pair of consecutive 16-bit values)",
+    {{"swapchannels"}, "", 0, false, 13, "", "swap the channels (each pair of consecutive 16-bit values)",
      [](settings_record& s, value_t) { s.swapchannels = 1; }},
-    {"noswapchannels", "", 0, false, 14, "", "do not swap the channels",
+    {{"noswapchannels"}, "", 0, false, 14, "", "do not swap the channels",
      [](settings_record& s, value_t) { s.swapchannels = 0; }},
-    {"fadein", "", 0, true, 26, "LEN", "fade in at the start over LEN",
+    {{"fadein"}, "", 0, true, 26, "LEN", "fade in at the start over LEN",
      [](settings_record& s, value_t v) { s.fadein = parse_nonnegative_duration(v, negative_fade); }},
-    {"fadeout", "", 0, true, 27, "LEN", "fade out at the end over LEN",
+    {{"fadeout"}, "", 0, true, 27, "LEN", "fade out at the end over LEN",
      [](settings_record& s, value_t v) { s.fadeout = parse_nonnegative_duration(v, negative_fade); }},
-    {"infile", "r", 0, true, 15, "NAME", "input file, default stdin; \"-\" is stdin or stdout",
+    {{"infile"}, "r", 0, true, 15, "NAME", "input file, default stdin; \"-\" is stdin or stdout",
      [](settings_record& s, value_t v) { s.infile = v; }},
-    {"outfile", "w", 0, true, 16, "NAME", "output name, the track number appended; default stdout",
+    {{"outfile"}, "w", 0, true, 16, "NAME", "output name, the track number appended; default stdout",
      [](settings_record& s, value_t v) { s.outfile = v; }},
     // The remaining arguments are taken as cut numbers after the scan.
-    {"cut", "", 'c', false, 19, "VAL ...", "all remaining arguments are cut numbers",
+    {{"cut"}, "", 'c', false, 19, "VAL ...", "all remaining arguments are cut numbers",
      [](settings_record& s, value_t) { s.ncuts = 1; }},
-    {"join", "", 0, false, 44, "FILE ...", "read the remaining arguments (before --cut) as one stream",
+    {{"join"}, "", 0, false, 46, "FILE ...", "read the remaining arguments (before --cut) as one stream",
      [](settings_record& s, value_t) { s.join = 1; }},
-    {"fix", "", 0, false, 46, "", "with --join: a track per input, ending on a sector boundary",
+    {{"fix"}, "", 0, false, 48, "", "with --join: a track per input, ending on a sector boundary",
      [](settings_record& s, value_t) { s.fix = 1; }},
-    {"silencecuts", "", 0, false, 22, "", "write cut numbers that cut out the silent intervals",
+    {{"silencecuts"}, "", 0, false, 22, "", "write cut numbers that cut out the silent intervals",
      [](settings_record& s, value_t) { s.silencecuts = 1; }},
-    {"silencethresh", "", 0, true, 24, "", "threshold: default 10, -48dB, or auto (found from the input)",
+    {{"silencethresh"}, "", 0, true, 24, "", "threshold: default 10, -48dB, or auto (found from the input)",
      read_silence_threshold},
-    {"silencedelay", "", 0, true, 25, "", "silence detection delay, default 30C",
+    {{"silencedelay"}, "", 0, true, 25, "", "silence detection delay, default 30C",
      [](settings_record& s, value_t v) { s.silencedelay = parse_duration(v) / sector_bytes; }},
-    {"silenceinfo", "", 0, false, 23, "", "like --silencecuts, but show silent and sounding parts",
+    {{"silenceinfo"}, "", 0, false, 23, "", "like --silencecuts, but show silent and sounding parts",
      [](settings_record& s, value_t) { s.silenceinfo = 1; }},
-    {"verbose", "", 0, false, 30, "", "more output", [](settings_record& s, value_t) { s.verbose = 1; }},
-    {"quiet", "", 0, false, 28, "", "suppress progress output",
+    {{"verbose"}, "", 0, false, 30, "", "more output", [](settings_record& s, value_t) { s.verbose = 1; }},
+    {{"quiet"}, "", 0, false, 28, "", "suppress progress output",
      [](settings_record& s, value_t) { s.quiet = 1; }},
-    {"noconvert", "", 0, false, 31, "", "take the data of a wav input as CD audio as it stands",
+    {{"noconvert"}, "", 0, false, 31, "", "take the data of a wav input as CD audio as it stands",
      [](settings_record& s, value_t) { s.noconvert = 1; }},
-    {"cuesheet", "", 0, true, 32, "FILE", "cut at the tracks of a cue sheet",
+    {{"cuesheet"}, "", 0, true, 32, "FILE", "cut at the tracks of a cue sheet",
      [](settings_record& s, value_t v) { s.cuesheet = v; }},
-    {"cuecharset", "", 0, true, 33, "NAME", "the character set of a cue sheet without a byte-order mark",
+    {{"cuecharset"}, "", 0, true, 33, "NAME", "the character set of a cue sheet without a byte-order mark",
      [](settings_record& s, value_t v) { s.cuecharset = v; }},
-    {"gaps", "", 0, true, 34, "MODE", "cut in a gap at: append (default), prepend, middle", read_gaps},
-    {"writecue", "", 0, true, 35, "FILE", "also write a cue sheet of the tracks or the input image",
+    {{"gaps"}, "", 0, true, 34, "MODE", "cut in a gap at: append (default), prepend, middle", read_gaps},
+    {{"writecue"}, "", 0, true, 35, "FILE", "also write a cue sheet of the tracks or the input image",
      [](settings_record& s, value_t v) { s.writecue = v; }},
-    {"writetoc", "", 0, true, 36, "FILE", "also write a cdrdao TOC of the tracks or the input image",
+    {{"writetoc"}, "", 0, true, 36, "FILE", "also write a cdrdao TOC of the tracks or the input image",
      [](settings_record& s, value_t v) { s.writetoc = v; }},
-    {"name", "", 0, true, 37, "TEMPLATE", "name the tracks: %n number, %t title, %p performer, %% a %",
+    {{"name"}, "", 0, true, 37, "TEMPLATE", "name the tracks: %n number, %t title, %p performer, %% a %",
      [](settings_record& s, value_t v) { s.name = v; }},
-    {"image", "", 0, true, 45, "NAME", "write all the audio to the one file NAME, a sheet's image",
+    {{"image"}, "", 0, true, 47, "NAME", "write all the audio to the one file NAME, a sheet's image",
      [](settings_record& s, value_t v) { s.image = v; }},
-    {"noclobber", "", 0, false, 38, "", "refuse to overwrite any file",
+    {{"noclobber"}, "", 0, false, 38, "", "refuse to overwrite any file",
      [](settings_record& s, value_t) { s.noclobber = 1; }},
-    {"silencetracks", "", 0, false, 39, "", "write the cut numbers of one track per stretch of sound",
+    {{"silencetracks"}, "", 0, false, 39, "", "write the cut numbers of one track per stretch of sound",
      [](settings_record& s, value_t) { s.silencetracks = 1; }},
-    {"mintrack", "", 0, true, 40, "LEN", "shortest track of --silencetracks, default 4s; 0: none",
+    {{"mintrack"}, "", 0, true, 40, "LEN", "shortest track of --silencetracks, default 4s; 0: none",
      [](settings_record& s, value_t v) {
          s.mintrack = parse_nonnegative_duration(v, negative_track);
          s.mintrack_given = 1;
      }},
-    {"minsound", "", 0, true, 43, "LEN", "a shorter sound between gaps is gap, default 0.5s; 0: none",
+    {{"minsound"}, "", 0, true, 43, "LEN", "a shorter sound between gaps is gap, default 0.5s; 0: none",
      [](settings_record& s, value_t v) {
          s.minsound = parse_nonnegative_duration(v, negative_sound);
          s.minsound_given = 1;
      }},
-    {"tracks", "", 0, true, 41, "N", "--silencetracks cuts exactly N tracks at the longest gaps",
+    {{"tracks"}, "", 0, true, 41, "N", "--silencetracks cuts exactly N tracks at the longest gaps",
      read_tracks},
-    {"silenceplot", "", 0, true, 42, "FILE", "write the silence analysis as an SVG picture",
+    {{"silenceplot"}, "", 0, true, 42, "FILE", "write the silence analysis as an SVG picture",
      [](settings_record& s, value_t v) { s.silenceplot = v; }},
+    {{"checksums"}, "", 0, false, 44, "", "show each track's CRC, AccurateRip and MD5 sums",
+     [](settings_record& s, value_t) { s.checksums = 1; }},
+    {{"verify"}, "", 0, true, 45, "LOG", "check the tracks' sums against a rip log of EAC or XLD",
+     [](settings_record& s, value_t v) {
+         s.verify = v;
+         s.checksums = 1;
+     }},
 };
+
+// clang-format on
 
 constexpr std::size_t row_count = sizeof rows / sizeof rows[0];
 // Codes of their own start here: past every character, so that no message
@@ -205,23 +216,23 @@ constexpr bool scan_places_are_a_permutation()
 }
 static_assert(scan_places_are_a_permutation(), "every row needs a scan place of its own, 0 to rows - 1");
 
+// The rows in the scanner's order.
+constexpr std::array<std::size_t, row_count> scan_order = [] {
+    std::array<std::size_t, row_count> order{};
+    for (std::size_t i = 0; i < row_count; ++i)
+        order[static_cast<std::size_t>(rows[i].scan_place)] = i;
+    return order;
+}();
+
 }  // namespace
 
 std::vector<std::string> long_names(const option_row& r)
 {
     std::vector<std::string> out;
-    std::string name;
-    for (const char* p = r.names;; ++p) {
-        if (*p == ' ' || *p == '\0') {
-            if (!name.empty())
-                out.push_back(name);
-            name.clear();
-            if (*p == '\0')
-                return out;
-        } else {
-            name += *p;
-        }
-    }
+    for (const char* name : r.names)
+        if (name != nullptr)
+            out.push_back(name);
+    return out;
 }
 
 namespace {
@@ -236,6 +247,11 @@ bool is_own_letter(const option_row& r, const std::string& name)
 std::span<const option_row> option_rows()
 {
     return rows;
+}
+
+std::span<const std::size_t> option_scan_order()
+{
+    return scan_order;
 }
 
 int option_code(std::size_t index)

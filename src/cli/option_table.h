@@ -3,6 +3,8 @@
 // The options of the command line, written once. The scanner's tables, what
 // each option does, the usage list and the fuzzer's words are made from it.
 
+#include <array>
+#include <cstddef>
 #include <span>
 #include <string>
 #include <vector>
@@ -10,9 +12,9 @@
 struct settings_record;
 
 struct option_row {
-    /// Long names, blank-separated, in the scanner's order. A one-letter name
-    /// that is also one of `letters` is the same option and not listed apart.
-    const char* names;
+    /// Long names in the scanner's order, the unused ones null. A one-letter
+    /// name that is also one of `letters` is the same option and not listed apart.
+    std::array<const char*, 3> names;
     /// Its short options, "" for none.
     const char* letters;
     /// What the scanner returns for a long name, and puts in optopt when the
@@ -32,6 +34,9 @@ struct option_row {
 
 /// The rows, in the order of the usage list.
 std::span<const option_row> option_rows();
+
+/// The indexes of the rows in the scanner's order.
+std::span<const std::size_t> option_scan_order();
 
 /// The long names of a row, in the scanner's order.
 std::vector<std::string> long_names(const option_row& r);

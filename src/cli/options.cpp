@@ -2,13 +2,11 @@
 
 #include <getopt.h>
 
-#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <numeric>
 #include <string>
 #include <vector>
 
@@ -33,27 +31,16 @@ namespace {
     error_exit(kind_usage, "unknown option: ", word);
 }
 
-// The scanner's table of long names, in its order; the names point into `names`.
-std::vector<option> long_options(std::vector<std::string>& names)
+// The scanner's table of long names, in its order.
+std::vector<option> long_options()
 {
     const std::span<const option_row> rows = option_rows();
-    std::vector<std::size_t> order(rows.size());
-    std::iota(order.begin(), order.end(), std::size_t{0});
-    std::sort(order.begin(), order.end(),
-              [&](std::size_t a, std::size_t b) { return rows[a].scan_place < rows[b].scan_place; });
-    std::vector<std::size_t> row_of_name;
-    names.clear();
-    for (const std::size_t row : order)
-        for (const std::string& name : long_names(rows[row])) {
-            names.push_back(name);
-            row_of_name.push_back(row);
-        }
     std::vector<option> table;
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        const option_row& r = rows[row_of_name[i]];
-        table.push_back({names[i].c_str(), r.takes_value ? required_argument : no_argument, nullptr,
-                         option_code(row_of_name[i])});
-    }
+    for (const std::size_t row : option_scan_order())
+        for (const char* name : rows[row].names)
+            if (name != nullptr)
+                table.push_back({name, rows[row].takes_value ? required_argument : no_argument, nullptr,
+                                 option_code(row)});
     table.push_back({nullptr, 0, nullptr, 0});
     return table;
 }
@@ -102,8 +89,7 @@ const char* scan_options(settings_record& s, int argc, char** argv)
 {
     const posixly_correct_off guard;
     const std::string short_options = short_option_letters();
-    std::vector<std::string> names;
-    const std::vector<option> longs = long_options(names);
+    const std::vector<option> longs = long_options();
     const char* cut_word = nullptr;
     optind = 0;
     for (;;) {

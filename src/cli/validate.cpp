@@ -16,6 +16,7 @@
 #include "run/cue_plan.h"
 #include "run/cut_control.h"
 #include "run/joined_inputs.h"
+#include "run/rip_check.h"
 #include "run/run_files.h"
 #include "run/track_files.h"
 
@@ -97,6 +98,7 @@ void validate_settings(run_context& ctx)
     release_messages(m);
     ctx.insize = ctx.layout.joined.empty() ? probe_sequence_size({input_of(s)}, m) : joined_size(ctx.layout);
     check_cue_input(s, ctx.layout, ctx.insize);
+    load_rip_log(ctx);
 
     std::vector<long> cuts;
     if (s.ncuts > 0) {

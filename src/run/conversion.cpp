@@ -15,6 +15,7 @@
 #include "run/cue_plan.h"
 #include "run/cut_control.h"
 #include "run/joined_inputs.h"
+#include "run/rip_check.h"
 #include "run/silence_analysis.h"
 #include "run/statistics.h"
 #include "run/track_files.h"
@@ -35,6 +36,7 @@ struct conversion {
     silence_detector detector;
     silence_report report;
     std::string text;  // what a silence mode writes for the chunk
+    std::string title;  // the input, as the silence table names it
 };
 
 // A chunk as read: where it lies, its length cut to whole frames, the bytes
@@ -68,8 +70,7 @@ void write_silence_text(conversion& c, bool at_eof)
     const settings_record& s = c.ctx.settings;
     const silence_step& step = c.pinfo.silence;
     if (s.silenceinfo && !c.detector.defer) {
-        const std::string title = input_title(s, c.ctx.layout);
-        silence_info_step(c.report, step, at_eof, title.c_str(), s.verbose != 0,
+        silence_info_step(c.report, step, at_eof, c.title.c_str(), s.verbose != 0,
                           static_cast<std::uint64_t>(c.source->bytes_read() / sector_bytes));
         write_track(c.tracks, c.report.text.data(), c.report.text.size());
         return;
@@ -149,7 +150,7 @@ bool samples_pass_unchanged(const settings_record& s)
     return s.iscale == 100 && s.fscale == 1.0f && (s.in_little != 0) == (s.out_little != 0) &&
            s.swapchannels == 0 && s.monostereo == 0 && s.fadein == 0 && s.fadeout == 0 && s.silencecuts == 0 &&
            s.silenceinfo == 0 && s.silencetracks == 0 && s.silencethresh_auto == 0 && s.silenceplot == nullptr &&
-           s.tracks == 0;
+           s.tracks == 0 && s.checksums == 0;
 }
 
 void run(conversion& c)
@@ -163,6 +164,7 @@ void run(conversion& c)
         c.tracks.last_cut = cut_number(ctx, s.ncuts - 1);
     }
     const std::time_t start = std::time(nullptr);
+    c.title = input_title(s, ctx.layout);
     std::vector<input_spec> inputs = run_inputs(s, ctx.layout);
     if (ctx.layout.joined.empty())
         inputs.front().not_framed = unread_wave_fault(s, ctx.layout);
@@ -181,13 +183,15 @@ void run(conversion& c)
     finish_silence_analysis(c.tracks, c.detector, c.report, c.source->bytes_read());
     c.source->report_end(ctx.msgs);
     c.source->close();
-    close_track(c.tracks);
+    close_track(c.tracks, true);
+    print_disc_ids(ctx, c.source->bytes_read());
     check_tracks_reached(s, ctx.layout, c.source->bytes_read());
     write_track_sheets(s, ctx.layout, ctx.msgs);
     print_written(ctx.msgs, s.outformat, "Wrote bytes total: ", c.tracks.bytes_total, nullptr);
     print_elapsed(ctx.msgs, "Exec time total:   ", start, "");
     check_messages(ctx.msgs);
     stop_if_interrupted();
+    end_rip_check(ctx);
 }
 
 }  // namespace

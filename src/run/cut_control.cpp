@@ -2,6 +2,7 @@
 
 #include "base/durations.h"
 #include "base/error.h"
+#include "run/rip_check.h"
 #include "run/statistics.h"
 #include "run/track_files.h"
 
@@ -23,7 +24,7 @@ void write_silence(track_control& t, long count)
     static const unsigned char zeros[sector_bytes] = {};
     while (count > 0) {
         const long step = count < sector_bytes ? count : sector_bytes;
-        t.sink->write(zeros, static_cast<std::size_t>(step));
+        write_track(t, zeros, static_cast<std::size_t>(step));
         count -= step;
     }
 }
@@ -79,19 +80,26 @@ void open_track(track_control& t, int n)
     const settings_record& s = t.ctx.settings;
     t.started = std::time(nullptr);
     t.name = named_output(s) ? output_track_file(s, t.ctx.layout, n) : std::string();
-    const int input = t.input != nullptr ? t.input->descriptor() : -1;
-    t.sink = open_track_sink(t.spec, t.name, known_track_bytes(t, n), input, t.ctx.msgs);
+    track_opening track;
+    track.name = t.name;
+    track.known_bytes = known_track_bytes(t, n);
+    track.input = t.input != nullptr ? t.input->descriptor() : -1;
+    t.sink = open_track_sink(t.spec, track, t.ctx.msgs);
+    const int number = output_track_number(t.ctx.layout, n);
+    start_track_sums(t.ctx, number, !(t.ctx.layout.from_sheet && number == 0));
     if (writes_audio(t))
         write_silence(t, s.startsilence);
 }
 
 void write_track(track_control& t, const void* data, std::size_t count)
 {
-    if (count > 0)
-        t.sink->write(data, count);
+    if (count == 0)
+        return;
+    t.sink->write(data, count);
+    add_track_samples(t.ctx, data, count);
 }
 
-void close_track(track_control& t)
+void close_track(track_control& t, bool last)
 {
     if (t.sink == nullptr)
         return;
@@ -111,6 +119,7 @@ void close_track(track_control& t)
     note_track_file(s, ctx.layout, t.index, t.name, bytes - header);
     print_written(ctx.msgs, s.outformat, "Wrote bytes:       ", bytes,
                   !named_output(s) ? "(stdout)" : t.name.c_str());
+    end_track_sums(ctx, last);
     print_elapsed(ctx.msgs, "Execution time:    ", t.started, "-\n");
     check_messages(ctx.msgs);
 }
@@ -169,7 +178,7 @@ int cut_control(track_control& t, process_info& pinfo, bool defer)
             t.next_sector = sector + 1;
             return 0;
         }
-        close_track(t);
+        close_track(t, false);
         ++t.index;
         open_track(t, t.index);
         pinfo.fadein_left = static_cast<std::uint64_t>(fade_sectors(s.fadein));

@@ -41,8 +41,9 @@ int cut_control(track_control& t, process_info& pinfo, bool defer);
 void open_track(track_control& t, int n);
 /// Writes to the open track; nothing for 0 bytes.
 void write_track(track_control& t, const void* data, std::size_t count);
-/// Finishes and closes the open track, if any, and prints its statistics.
-void close_track(track_control& t);
+/// Finishes and closes the open track, if any, and prints its statistics;
+/// `last`: no track follows in this run.
+void close_track(track_control& t, bool last);
 /// On the way out of a failure: the open track is left as it stands, an
 /// interrupted wav track with the sizes of what it holds.
 void abandon_track(track_control& t, bool interrupted);

@@ -9,6 +9,7 @@
 #include "base/messages.h"
 #include "base/settings.h"
 #include "run/layout_state.h"
+#include "run/rip_check_state.h"
 
 struct run_context {
     settings_record settings;
@@ -20,6 +21,7 @@ struct run_context {
     /// a fade-out learns it at the input's end.
     long insize = -1;
     layout_state layout;
+    rip_check_state checks;
 };
 
 /// The sector of the run's cut number `i` (0 for the first), as the input's

@@ -42,6 +42,8 @@ std::vector<file_key> inputs_of(const settings_record& s, const layout_state* l)
             in.push_back(file_key_of(file.name));
     if (s.cuesheet != nullptr)
         in.push_back(on_stdin(s.cuesheet) ? file_key_of_descriptor(STDIN_FILENO) : file_key_of(s.cuesheet));
+    if (s.verify != nullptr)
+        in.push_back(file_key_of(s.verify));
     return in;
 }
 

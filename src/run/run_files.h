@@ -9,7 +9,7 @@
 #include "run/layout_state.h"
 
 /// The inputs (the named or redirected input, the cue sheet, the image it
-/// names) against the outputs (each track file the run may write, the cue
+/// names, the rip log) against the outputs (each track file the run may write, the cue
 /// sheet, TOC and plot it writes, standard output when `stdout_used`, and
 /// standard error), by the files the names stand for. An output that is an
 /// input ends the run with kind 3, "output file is the input file: NAME"

@@ -11,52 +11,11 @@
 #include <vector>
 
 #include "checksum/checksum_stream.h"
+#include "checksum/peer_sums.h"
 #include "support/audio_fixtures.h"
 #include "support/cli_run.h"
 
 namespace {
-
-struct peer_sums {
-    std::uint32_t ar_v1 = 0;
-    std::uint32_t ar_v2 = 0;
-    std::uint32_t crc = 0;
-    std::string md5;
-};
-
-std::uint32_t hex_word(const std::string& text)
-{
-    unsigned value = 0;
-    EXPECT_EQ(std::sscanf(text.c_str(), "%8x", &value), 1) << text;
-    return value;
-}
-
-std::string missing_peer()
-{
-    for (const char* peer : {"accuraterip-checksum", "ffmpeg", "shntool"})
-        if (!have_program(peer))
-            return peer;
-    return "";
-}
-
-// What the peers say of `samples` (little-endian) as track `number` of `count`.
-peer_sums peer_values(const scratch_dir& dir, const std::string& samples, int number, int count)
-{
-    const std::string wav = dir.file("track.wav");
-    write_file(wav, wav_file(samples));
-    const std::string place = " '" + wav + "' " + std::to_string(number) + " " + std::to_string(count);
-    peer_sums sums;
-    std::string out;
-    EXPECT_EQ(run_shell("accuraterip-checksum --accuraterip-v1" + place, &out), 0);
-    sums.ar_v1 = hex_word(out);
-    EXPECT_EQ(run_shell("accuraterip-checksum --accuraterip-v2" + place, &out), 0);
-    sums.ar_v2 = hex_word(out);
-    EXPECT_EQ(run_shell("ffmpeg -v error -i '" + wav + "' -f hash -hash CRC32 -", &out), 0);
-    EXPECT_EQ(out.rfind("CRC32=", 0), 0u) << out;
-    sums.crc = hex_word(out.substr(6));
-    EXPECT_EQ(run_shell("shntool hash '" + wav + "' 2>/dev/null", &out), 0);
-    sums.md5 = out.substr(0, out.find(' '));
-    return sums;
-}
 
 std::string hex(std::uint32_t v)
 {
@@ -118,9 +77,9 @@ TEST(TrackSums, MatchPeersForEveryPlaceOnTheDisc)
         // A last track shorter than five sectors (none on a CD) has no frame
         // to count; the peer's unsigned bound wraps below zero and counts all.
         const bool none_counted = c.number == c.count && c.frames < 5 * 588;
-        EXPECT_EQ(hex(ours.ar_v1), hex(none_counted ? 0 : peer.ar_v1));
-        EXPECT_EQ(hex(ours.ar_v2), hex(none_counted ? 0 : peer.ar_v2));
-        EXPECT_EQ(hex(ours.crc), hex(peer.crc));
+        EXPECT_EQ(hex(ours.ar_v1), none_counted ? "00000000" : peer.ar_v1);
+        EXPECT_EQ(hex(ours.ar_v2), none_counted ? "00000000" : peer.ar_v2);
+        EXPECT_EQ(hex(ours.crc), peer.crc);
         EXPECT_EQ(md5_hex(ours.md5), peer.md5);
     }
 }

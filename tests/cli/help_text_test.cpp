@@ -68,6 +68,8 @@ const char* const expected_option_list =
     " --minsound LEN    a shorter sound between gaps is gap, default 0.5s; 0: none\n"
     " --tracks N        --silencetracks cuts exactly N tracks at the longest gaps\n"
     " --silenceplot FILE  write the silence analysis as an SVG picture\n"
+    " --checksums       show each track's CRC, AccurateRip and MD5 sums\n"
+    " --verify LOG      check the tracks' sums against a rip log of EAC or XLD\n"
     " --                stop option scanning; the rest are file names or cut numbers\n"
     "\n"
     "Options are processed from left to right. Parameters are best given as separate\n"
@@ -134,8 +136,9 @@ TEST(HelpOptionList, FollowsTheLayout)
         "--noswapchannels", "--fadein LEN", "--fadeout LEN", "-r, --infile NAME",
         "-w, --outfile NAME", "--cut VAL ...", "--join FILE ...", "--fix", "--silencecuts", "--silencethresh",
         "--silencedelay", "--silenceinfo", "--verbose", "--quiet", "--noconvert", "--cuesheet FILE",
-        "--cuecharset NAME", "--gaps MODE", "--writecue FILE", "--writetoc FILE", "--name TEMPLATE", "--image NAME", "--noclobber",
-        "--silencetracks", "--mintrack LEN", "--minsound LEN", "--tracks N", "--silenceplot FILE", "--"};
+        "--cuecharset NAME", "--gaps MODE", "--writecue FILE", "--writetoc FILE", "--name TEMPLATE", "--image NAME",
+        "--noclobber", "--silencetracks", "--mintrack LEN", "--minsound LEN", "--tracks N", "--silenceplot FILE",
+        "--checksums", "--verify LOG", "--"};
 
     const std::string text = option_list();
     ASSERT_GE(text.size(), 2u);

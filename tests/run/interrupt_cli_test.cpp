@@ -127,4 +127,16 @@ TEST(Interrupted, BeforeAnyTrackAndOnCdr)
     EXPECT_TRUE(same_bytes(read_file(dir.file("u.01")), swap_bytes(data)));
 }
 
+// The sums' thread takes no signal from the run and ends with it.
+TEST(Interrupted, WithChecksumsToo)
+{
+    const scratch_dir dir;
+    const std::string data = sectors_le(30);
+    child c = start({"--inraw", "-i", "--checksums", "-w", "t", "--cut", "0", "10", "0"}, dir.path());
+    EXPECT_EQ(feed_then_signal(c, data, SIGINT), 128 + SIGINT);
+    EXPECT_EQ(read_file(dir.file("err.txt")), "tracksaw: error: interrupted (signal 2) while writing t.02\n");
+    EXPECT_TRUE(same_bytes(read_file(dir.file("t.02")), swap_bytes(data.substr(10 * sector))));
+    EXPECT_NE(read_file(dir.file("out.txt")).find("Checksums:         CRC "), std::string::npos);
+}
+
 }  // namespace

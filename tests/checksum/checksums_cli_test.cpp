@@ -1,0 +1,376 @@
+// --checksums and --verify end to end: each track's sums against the peers'
+// sums of the samples in the track file (whipper's accuraterip-checksum,
+// ffmpeg's CRC32 hash, shntool's MD5), the same in every output format; the
+// disc IDs of the tracks worked out by hand; rip logs written here in EAC's
+// and XLD's forms, matching, differing and of another disc.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "checksum/peer_sums.h"
+#include "support/audio_fixtures.h"
+#include "support/cli_run.h"
+#include "support/run_messages.h"
+#include "support/same_bytes.h"
+
+namespace {
+
+constexpr long sector = 2352;
+
+std::string track_name(int n)
+{
+    std::string s = "t.0";
+    s += std::to_string(n);
+    return s;
+}
+
+// Forty sectors and 250 frames in three tracks, 0-12, 12-25 and 25 to the
+// end: the last ends in a partial sector, which a cdr track pads.
+const std::string input_le = pattern_le(40 * 588 + 250 + 3001).substr(3001 * 4);
+const std::vector<std::string> cuts = {"--cut", "0", "12", "25", "0"};
+
+// Sectors `from` to `to` of the input, -1 for its end.
+std::string input_slice(long from, long to)
+{
+    const auto at = static_cast<std::size_t>(from * sector);
+    return to < 0 ? input_le.substr(at) : input_le.substr(at, static_cast<std::size_t>(to * sector) - at);
+}
+
+std::string input_track(int n)
+{
+    const long from[] = {0, 12, 25};
+    const long to[] = {12, 25, -1};
+    return input_slice(from[n - 1], to[n - 1]);
+}
+
+// Starts 0, 12 and 25, lead-out 41 (the partial sector counted). AccurateRip:
+// 0 + 12 + 25 + 41 = 78 = 0x4e; 1 + 12 * 2 + 25 * 3 + 41 * 4 = 264 = 0x108.
+// CDDB: whole seconds with the lead-in, (0 + 150) / 75 = 2, 2 and 2: digits 6;
+// length (41 + 150) / 75 - 2 = 0; 6 << 24 | 0 << 8 | 3.
+const std::string disc_lines = "AccurateRip ID:    003-0000004e-00000108-06000003\nCDDB disc ID:      06000003\n";
+
+struct format_row {
+    const char* name;
+    std::vector<std::string> options;
+    bool cdr;
+    long header;
+    bool little;
+};
+
+const format_row formats[] = {
+    {"wav", {"--towav"}, false, 44, true},
+    {"cdr", {}, true, 0, false},
+    {"raw big-endian", {"--toraw"}, false, 0, false},
+    {"raw little-endian", {"--toraw", "-o"}, false, 0, true},
+};
+
+// A track file's samples, little-endian.
+std::string samples_of(const format_row& f, const std::string& file)
+{
+    const std::string data = file.substr(static_cast<std::size_t>(f.header));
+    return f.little ? data : swap_bytes(data);
+}
+
+std::string block(const std::string& name, long bytes, bool cdr, const std::string& sums, long padding)
+{
+    std::string stats = track_stats(bytes, name, cdr);
+    stats.insert(stats.find("Execution time:"), sums);
+    const std::string padded = padding > 0 ? "cdr: padding " + std::to_string(padding) + " bytes\n" : "";
+    return opening_w(name) + padded + stats;
+}
+
+}  // namespace
+
+// Every format's tracks carry the samples of the input's slices, so the sums
+// are the same and the peers' sums of those slices (a cdr track's padding is
+// the format's, not the track's); the disc lines follow the last track.
+TEST(ChecksumsCli, EveryFormatShowsThePeersSums)
+{
+    const std::string missing = missing_peer();
+    if (!missing.empty())
+        GTEST_SKIP() << missing << " not found";
+    const scratch_dir peers;
+    std::vector<peer_sums> expected;
+    for (int n = 1; n <= 3; ++n)
+        expected.push_back(peer_values(peers, input_track(n), n, 3));
+    for (const format_row& f : formats) {
+        SCOPED_TRACE(f.name);
+        const scratch_dir dir;
+        write_file(dir.file("in.wav"), wav_file(input_le));
+        const cli_result r = run_cli(std::vector<std::string>{"--checksums", "-w", "t", "-r", "in.wav"} + f.options + cuts,
+                                     {.cwd = dir.path()});
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::string messages = opening_r("in.wav");
+        long total = 0;
+        for (int n = 1; n <= 3; ++n) {
+            const std::string file = read_file(dir.file(track_name(n)));
+            const long size = static_cast<long>(input_track(n).size());
+            const long padding = f.cdr ? (sector - size % sector) % sector : 0;
+            EXPECT_TRUE(same_bytes(samples_of(f, file), input_track(n) + zeros(padding))) << n;
+            messages += block(track_name(n), static_cast<long>(file.size()), f.cdr, expected[n - 1].line(), padding);
+            total += static_cast<long>(file.size());
+        }
+        EXPECT_EQ(run_messages(r.out), messages + disc_lines + totals(total, f.cdr));
+    }
+}
+
+// One track is the disc's first and last; its sums cover the silence the run
+// adds, as the file holds it. Standard output takes the audio, standard error
+// the messages; one track is no disc.
+TEST(ChecksumsCli, OneTrackWithItsSilence)
+{
+    const std::string missing = missing_peer();
+    if (!missing.empty())
+        GTEST_SKIP() << missing << " not found";
+    const scratch_dir dir;
+    const cli_result r = run_cli({"--checksums", "--toraw", "-o", "--ss", "1", "--es", "2"},
+                                 {.in = input_mode::pipe, .input = wav_file(input_le)});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string written = std::string(sector, '\0') + input_le + std::string(2 * sector, '\0');
+    EXPECT_TRUE(same_bytes(r.out, written));
+    const std::string line = peer_values(dir, written, 1, 1).line();
+    const std::string messages = run_messages(r.err);
+    EXPECT_EQ(messages.substr(messages.find("Wrote bytes:")),
+              "Wrote bytes:       " + std::to_string(written.size()) + " -> (stdout)\n" + line +
+                  "Execution time:    " + elapsed + "\n-\n" + totals(static_cast<long>(written.size()), false));
+}
+
+namespace {
+
+// The lines of the sums, of their comparison with a log and of the disc.
+std::string sum_lines(const std::string& text)
+{
+    std::string kept;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find('\n', at);
+        end = end == std::string::npos ? text.size() : end + 1;
+        const std::string line = text.substr(at, end - at);
+        for (const char* start : {"Checksums:", "Track ", "AccurateRip ID:", "CDDB disc ID:"})
+            if (line.rfind(start, 0) == 0)
+                kept += line;
+        at = end;
+    }
+    return kept;
+}
+
+std::vector<peer_sums> peers_of(const std::vector<std::pair<long, long>>& tracks)
+{
+    const scratch_dir dir;
+    std::vector<peer_sums> sums;
+    int n = 0;
+    for (const auto& [from, to] : tracks)
+        sums.push_back(peer_values(dir, input_slice(from, to), ++n, static_cast<int>(tracks.size())));
+    return sums;
+}
+
+std::string checksum_lines(const std::vector<peer_sums>& sums)
+{
+    std::string text;
+    for (const peer_sums& s : sums)
+        text += s.line();
+    return text;
+}
+
+}  // namespace
+
+// A run by a cue sheet: the disc is the sheet's, INDEX 01 of each track and
+// the image's end, whichever gap mode cuts the files.
+TEST(ChecksumsCli, CueSheetDiscIsTheSheets)
+{
+    const std::string missing = missing_peer();
+    if (!missing.empty())
+        GTEST_SKIP() << missing << " not found";
+    const std::string sheet = "FILE \"img.wav\" WAVE\n"
+                              "  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
+                              "  TRACK 02 AUDIO\n    INDEX 00 00:00:10\n    INDEX 01 00:00:12\n"
+                              "  TRACK 03 AUDIO\n    INDEX 01 00:00:25\n";
+    const struct {
+        const char* mode;
+        std::vector<std::pair<long, long>> tracks;
+    } rows[] = {
+        {"append", {{0, 12}, {12, 25}, {25, -1}}},
+        {"prepend", {{0, 10}, {10, 25}, {25, -1}}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.mode);
+        const scratch_dir dir;
+        write_file(dir.file("img.wav"), wav_file(input_le));
+        write_file(dir.file("img.cue"), sheet);
+        const cli_result r =
+            run_cli({"--checksums", "--cuesheet", "img.cue", "--gaps", row.mode, "-w", "t"}, {.cwd = dir.path()});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(sum_lines(r.out), checksum_lines(peers_of(row.tracks)) + disc_lines);
+    }
+}
+
+namespace {
+
+std::string utf16le_of_ascii(const std::string& text)
+{
+    std::string out = "\xFF\xFE";
+    for (const char c : text) {
+        if (c == '\n')
+            out += std::string("\r\0", 2);
+        out += c;
+        out += '\0';
+    }
+    return out;
+}
+
+// EAC's log of a rip track by track, its CRCs and v2 results as the peers
+// give them; `changed` (from 1) gets a CRC one bit off.
+std::string eac_log(const std::vector<peer_sums>& sums, std::size_t changed = 0, std::size_t tracks = 3)
+{
+    std::string log = "Exact Audio Copy V1.6 from 23. October 2020\n\nEAC extraction logfile from 1. January 2024\n\n";
+    for (std::size_t i = 0; i < tracks; ++i) {
+        std::string crc = sums[i].crc;
+        if (i + 1 == changed)
+            crc.back() = crc.back() == '0' ? '1' : '0';
+        log += "Track  " + std::to_string(i + 1) + "\n\n     Filename C:\\rip\\" + std::to_string(i + 1) +
+               ".wav\n\n     Peak level 100.0 %\n     Copy CRC " + crc + "\n     Accurately ripped (confidence 7)  [" +
+               sums[i].ar_v2 + "]  (AR v2)\n     Copy OK\n\n";
+    }
+    return utf16le_of_ascii(log + "No errors occurred\n\nEnd of status report\n");
+}
+
+// EAC's log of an image: no CRC of a track, the AccurateRip results in the
+// summary, track 2 not in the database.
+std::string eac_image_log(const std::vector<peer_sums>& sums)
+{
+    return "Range status and errors\n\nSelected range\n\n     Copy CRC 12345678\n\nAccurateRip summary\n\n"
+           "Track  1  accurately ripped (confidence 9)  [" + sums[0].ar_v2 + "]  (AR v2)\n"
+           "Track  2  not present in AccurateRip database\n"
+           "Track  3  accurately ripped (confidence 9)  [" + sums[2].ar_v1 + "]  (AR v1)\n";
+}
+
+std::string xld_log(const std::vector<peer_sums>& sums)
+{
+    std::string log = "X Lossless Decoder version 20230627 (155.2)\n\nXLD extraction logfile from 2024-01-01\n\n";
+    for (std::size_t i = 0; i < sums.size(); ++i)
+        log += "Track 0" + std::to_string(i + 1) + "\n    Filename : /rip/" + std::to_string(i + 1) +
+               ".flac\n\n    CRC32 hash               : " + sums[i].crc +
+               "\n    AccurateRip v1 signature : " + sums[i].ar_v1 + "\n    AccurateRip v2 signature : " +
+               sums[i].ar_v2 + "\n        ->Rip accurate (v2), confidence 4/4\n\n";
+    return log + "No errors occurred\n\nEnd of status report\n";
+}
+
+std::string matches(int track, const char* name, const std::string& value)
+{
+    return "Track 0" + std::to_string(track) + ": " + name + " " + value + " matches the log\n";
+}
+
+}  // namespace
+
+// A log the tracks match ends the run with 0; one sum that differs with 6,
+// once every track is written; a log of another number of tracks with 2
+// before anything is written.
+TEST(ChecksumsCli, VerifyAgainstLogs)
+{
+    const std::string missing = missing_peer();
+    if (!missing.empty())
+        GTEST_SKIP() << missing << " not found";
+    const std::vector<peer_sums> p = peers_of({{0, 12}, {12, 25}, {25, -1}});
+    std::string changed_crc = p[1].crc;
+    changed_crc.back() = changed_crc.back() == '0' ? '1' : '0';
+    const auto eac_lines = [&](int n) {
+        return p[n - 1].line() + matches(n, "CRC", p[n - 1].crc) + matches(n, "AccurateRip v2", p[n - 1].ar_v2);
+    };
+    const auto xld_lines = [&](int n) {
+        return p[n - 1].line() + matches(n, "CRC", p[n - 1].crc) + matches(n, "AccurateRip v1", p[n - 1].ar_v1) +
+               matches(n, "AccurateRip v2", p[n - 1].ar_v2);
+    };
+    const struct {
+        const char* name;
+        std::string log;
+        int status;
+        std::string lines;  // the sums and the comparisons
+        std::string error;
+    } rows[] = {
+        {"EAC, UTF-16", eac_log(p), 0, eac_lines(1) + eac_lines(2) + eac_lines(3) + disc_lines, ""},
+        {"EAC image, the summary alone", eac_image_log(p), 0,
+         p[0].line() + matches(1, "AccurateRip v2", p[0].ar_v2) + p[1].line() +
+             "Track 02: the log gives no sums for it\n" + p[2].line() + matches(3, "AccurateRip v1", p[2].ar_v1) +
+             disc_lines,
+         ""},
+        {"XLD", xld_log(p), 0, xld_lines(1) + xld_lines(2) + xld_lines(3) + disc_lines, ""},
+        {"EAC, track 2's CRC changed", eac_log(p, 2), 6,
+         eac_lines(1) + p[1].line() + "Track 02: CRC " + p[1].crc + ", the log says " + changed_crc + "\n" +
+             matches(2, "AccurateRip v2", p[1].ar_v2) + eac_lines(3) + disc_lines,
+         "tracksaw: error: 1 of 6 sums differ from the rip log rip.log\n"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const scratch_dir dir;
+        write_file(dir.file("in.wav"), wav_file(input_le));
+        write_file(dir.file("rip.log"), row.log);
+        const cli_result r = run_cli(std::vector<std::string>{"--verify", "rip.log", "--towav", "-w", "t", "-r", "in.wav"} + cuts,
+                                     {.cwd = dir.path()});
+        EXPECT_EQ(r.status, row.status);
+        EXPECT_EQ(r.err, row.error);
+        EXPECT_EQ(sum_lines(r.out), row.lines);
+        for (int n = 1; n <= 3; ++n)
+            EXPECT_TRUE(same_bytes(read_file(dir.file(track_name(n))), wav_file(input_track(n)))) << n;
+    }
+}
+
+// Logs that end the run before anything is written.
+TEST(ChecksumsCli, LogsRefusedBeforeAnyTrack)
+{
+    const std::vector<peer_sums> p(3, peer_sums{"00000000", "00000000", "00000000", ""});
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        const char* log;  // null: none written
+        std::string content;
+        int status;
+        std::string error;
+    } rows[] = {
+        {"two tracks for three", {"--verify", "rip.log"}, "rip.log", eac_log(p, 0, 2), 2,
+         "tracksaw: error: rip log rip.log has 2 tracks, the run cuts 3\n"},
+        {"a cue sheet", {"--verify", "rip.log"}, "rip.log", "FILE \"in.wav\" WAVE\n  TRACK 01 AUDIO\n", 2,
+         "tracksaw: error: rip log rip.log: no tracks: not a log of EAC or XLD\n"},
+        {"a fault on its line", {"--verify", "rip.log"}, "rip.log", "Track  1\n     Copy CRC 12AB\n", 2,
+         "tracksaw: error: rip log rip.log line 2: a sum that is not eight hex digits\n"},
+        {"no such file", {"--verify", "none.log"}, nullptr, "", 3,
+         "tracksaw: error: reading rip log none.log (No such file or directory)\n"},
+        {"a silence mode", {"--verify", "rip.log", "--silencecuts"}, "rip.log", eac_log(p), 2,
+         "tracksaw: error: can't use --verify with --silencecuts\n"
+         "Use -h or -u or --usage for usage, or --help for more help\n"},
+        {"the log is a track", {"--verify", "t.02"}, "t.02", eac_log(p), 3,
+         "tracksaw: error: output file is the input file: t.02\n"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const scratch_dir dir;
+        write_file(dir.file("in.wav"), wav_file(input_le));
+        if (row.log != nullptr)
+            write_file(dir.file(row.log), row.content);
+        const cli_result r =
+            run_cli(row.args + std::vector<std::string>{"-w", "t", "-r", "in.wav"} + cuts, {.cwd = dir.path()});
+        EXPECT_EQ(r.status, row.status);
+        EXPECT_EQ(own_error_lines(r.err), row.error);
+        EXPECT_FALSE(file_exists(dir.file("t.01")));
+        if (row.log != nullptr) {
+            EXPECT_EQ(read_file(dir.file(row.log)), row.content);
+        }
+    }
+}
+
+// A track the log has but the input is too short for ends the run with 6 too.
+TEST(ChecksumsCli, VerifyCountsTheTracksWritten)
+{
+    const std::vector<peer_sums> p(3, peer_sums{"00000000", "00000000", "00000000", ""});
+    const scratch_dir dir;
+    write_file(dir.file("rip.log"), eac_log(p));
+    const cli_result r = run_cli({"--verify", "rip.log", "-w", "t", "--cut", "0", "12", "45", "60"},
+                                 {.in = input_mode::pipe, .input = wav_file(input_le), .cwd = dir.path()});
+    EXPECT_EQ(r.status, 6);
+    EXPECT_EQ(r.err, "tracksaw: error: the run wrote 2 of the 3 tracks of the rip log rip.log\n");
+    EXPECT_TRUE(file_exists(dir.file("t.02")));
+    EXPECT_FALSE(file_exists(dir.file("t.03")));
+}
