@@ -91,8 +91,8 @@ void validate_settings(run_context& ctx)
     if (s.iscale < 0 || s.fscale < 0)
         msg(m, "Scale factor is negative. Will proceed and assume you know what you are doing.\n");
 
-    load_cue_sheet(s, ctx.layout, m);
     load_join(s, ctx.layout, m);
+    load_cue_sheet(s, ctx.layout, m);
     check_track_names(s, ctx.layout);
     check_run_files(s, ctx.layout, stdout_used, ctx.errors);
     release_messages(m);

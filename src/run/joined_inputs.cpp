@@ -144,9 +144,9 @@ void load_join(settings_record& s, layout_state& l, messages& m)
 
     // The sheet of the inputs is made only where it is read (a thousand
     // inputs make a thousand tracks): where the names of --name, the sheets
-    // written and --fix's cut numbers come from.
+    // written, the disc IDs of --checksums and --fix's cut numbers come from.
     const bool sheets = s.writecue != nullptr || s.writetoc != nullptr;
-    const bool read = s.fix || sheets || s.name != nullptr;
+    const bool read = s.fix || sheets || s.name != nullptr || s.checksums;
     const sector_rounding rounding = s.fix ? sector_rounding::down : sector_rounding::nearest;
     std::vector<long> starts;
     starts.reserve(l.joined.size());
