@@ -116,6 +116,10 @@ std::vector<long> check_joined_inputs(const std::vector<input_spec>& inputs)
         check_opens(in);
         bytes.push_back(probe_input_size(in, quiet));
     }
+    // Of each but the last, whole frames go into the stream.
+    for (std::size_t k = 0; k + 1 < bytes.size(); ++k)
+        if (bytes[k] > 0)
+            bytes[k] -= bytes[k] % frame_bytes;
     return bytes;
 }
 

@@ -14,7 +14,8 @@
 #include "run/layout_state.h"
 
 /// Every input opened and its header read, as the run will, then closed again;
-/// returns their CD audio in bytes (-1: unknown). One that cannot be read ends
+/// returns their CD audio in bytes (-1: unknown), whole frames but for the
+/// last, as the stream takes them. One that cannot be read ends
 /// the run with kind 3, its name in the line. Standard input and a FIFO are
 /// read once: they are checked when their turn comes.
 std::vector<long> check_joined_inputs(const std::vector<input_spec>& inputs);

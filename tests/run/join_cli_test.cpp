@@ -304,6 +304,26 @@ TEST(JoinCli, InputsOfOtherFormatsAndStandardInputJoinTheStream)
     EXPECT_NE(r.out.find("Input filename:     a.wav + 2 more (joined)\n"), std::string::npos) << r.out;
 }
 
+// An input that ends in part of a frame loses that part alone: the frames of
+// the inputs after it stay whole, left before right.
+TEST(JoinCli, AnInputEndingInPartOfAFrameLosesThatPartAlone)
+{
+    const scratch_dir dir;
+    const std::string a = distinct_pcm(2 * sector + 8, 1) + "\x11\x22";
+    const std::string b = distinct_pcm(sector, 2);
+    write_file(dir.file("a.raw"), a);
+    write_file(dir.file("b.raw"), b);
+    const cli_result r = run_cli({"--inraw", "-i", "--join", "a.raw", "b.raw", "--toraw", "-o", "--image", "x.raw",
+                                  "--writecue", "x.cue"},
+                                 {.cwd = dir.path()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(same_bytes(read_file(dir.file("x.raw")), a.substr(0, a.size() - 2) + b));
+    EXPECT_EQ(lines_starting(r.out, "Can only"), "Can only process data in multiples of 4 bytes, truncating 2 bytes.\n");
+    EXPECT_EQ(lines_starting(r.out, "Input data size:"), "Input data size:    " + std::to_string(3 * sector + 8) +
+                                                             " b = 3 C = 0 s = 00:00.04 min\n");
+    EXPECT_EQ(index01_sectors(read_file(dir.file("x.cue"))), (std::vector<long>{0, 2}));
+}
+
 // However many inputs, one is open at a time: forty of them join under a
 // limit of twelve descriptors.
 TEST(JoinCli, OneInputIsOpenAtATime)
