@@ -197,7 +197,9 @@ void restore_fixed_inputs()
 // those of --join, the cue sheet and the image the sheet names, beside it.
 std::vector<std::string> inputs_read(const settings_record& s)
 {
-    std::vector<std::string> in = {s.infile != nullptr ? fuzz::same_name(s.infile) : wav_name};
+    std::vector<std::string> in;
+    if (!s.join)
+        in.push_back(s.infile != nullptr ? fuzz::same_name(s.infile) : wav_name);
     for (const char* name : s.inputs)
         in.push_back(std::strcmp(name, "-") == 0 ? wav_name : fuzz::same_name(name));
     if (s.cuesheet != nullptr && std::strcmp(s.cuesheet, "-") != 0) {
@@ -221,17 +223,19 @@ bool names_own_format(const std::string& bytes)
 
 // The stream of --join as one raw input in the first input's byte order, and
 // where each input starts in it: each input's samples as the run takes them
-// (a wav file as wav, any other as the input options say), the part of a
+// (a wav file as wav, any other and standard input as the input options say), the part of a
 // frame that ends one dropped but for the last. False where an input is not
 // one of the fixed files, or its samples are converted or not there.
 bool joined_stream(const settings_record& s, std::string& stream, bool& little, std::vector<long>& starts)
 {
     for (std::size_t k = 0; k < s.inputs.size(); ++k) {
-        const std::string name = std::strcmp(s.inputs[k], "-") == 0 ? wav_name : fuzz::same_name(s.inputs[k]);
+        const bool from_stdin = std::strcmp(s.inputs[k], "-") == 0;
+        const std::string name = from_stdin ? wav_name : fuzz::same_name(s.inputs[k]);
         if (!is_fixed(name))
             return false;
         const std::string& bytes = fixed_input(name);
-        const bool framed = names_own_format(bytes);
+        // Standard input's head is not looked at.
+        const bool framed = !from_stdin && names_own_format(bytes);
         const int format = framed ? fmt_wav : s.informat;
         const bool order = framed || format == fmt_wav ? true : format == fmt_cdr ? false : s.in_little != 0;
         const fuzz::input_samples in = fuzz::samples_in(bytes, format, s.noconvert != 0);
