@@ -92,24 +92,31 @@ void add_track_samples(run_context& ctx, const void* samples, std::size_t bytes)
     rip_check.track_bytes += static_cast<long>(bytes);
 }
 
-void end_track_sums(run_context& ctx, bool last)
+std::string end_track_sums_lines(run_context& ctx, bool last)
 {
     rip_check_state& rip_check = ctx.checks;
     if (!ctx.settings.checksums || !rip_check.in_track)
-        return;
+        return "";
     rip_check.in_track = false;
     const track_sums sums = finish_track_checksums(rip_check.stream, last && rip_check.disc_track);
-    msg(ctx.msgs, "%s", checksums_line(sums).c_str());
+    std::string lines = checksums_line(sums);
     if (!rip_check.disc_track)
-        return;
+        return lines;
     rip_check.disc_sectors.push_back(whole_sectors(rip_check.track_bytes));
     const auto index = static_cast<std::size_t>(rip_check.disc_tracks++);
     if (ctx.settings.verify == nullptr || index >= rip_check.log.size())
-        return;
+        return lines;
     const log_check check = check_against_log(rip_check.track_number, sums, rip_check.log[index]);
-    msg(ctx.msgs, "%s", check.lines.c_str());
     rip_check.compared += check.compared;
     rip_check.differing += check.differing;
+    return lines + check.lines;
+}
+
+void end_track_sums(run_context& ctx, bool last)
+{
+    const std::string lines = end_track_sums_lines(ctx, last);
+    if (!lines.empty())
+        msg(ctx.msgs, "%s", lines.c_str());
 }
 
 void print_disc_ids(run_context& ctx, long cd_bytes)

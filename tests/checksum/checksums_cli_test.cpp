@@ -374,3 +374,37 @@ TEST(ChecksumsCli, VerifyCountsTheTracksWritten)
     EXPECT_TRUE(file_exists(dir.file("t.02")));
     EXPECT_FALSE(file_exists(dir.file("t.03")));
 }
+
+// Five seconds before track 1 are written as track 00, which is no track of
+// the disc: its AccurateRip sums leave nothing out, track 1 is the disc's
+// first, the log's two tracks are tracks 01 and 02, and the disc starts at
+// the sheet's INDEX 01 of track 1.
+TEST(ChecksumsCli, TrackZeroIsNoneOfTheDiscs)
+{
+    const std::string missing = missing_peer();
+    if (!missing.empty())
+        GTEST_SKIP() << missing << " not found";
+    const std::string image = pattern_le(500 * 588 + 77).substr(77 * 4);
+    const auto slice = [&](long from, long to) {
+        return image.substr(static_cast<std::size_t>(from * sector), static_cast<std::size_t>((to - from) * sector));
+    };
+    const scratch_dir dir;
+    const peer_sums zero = peer_values(dir, slice(0, 375), 2, 3);
+    const std::vector<peer_sums> disc = {peer_values(dir, slice(375, 450), 1, 2),
+                                         peer_values(dir, slice(450, 500), 2, 2)};
+    write_file(dir.file("img.wav"), wav_file(image));
+    write_file(dir.file("img.cue"), "FILE \"img.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:05:00\n"
+                                    "  TRACK 02 AUDIO\n    INDEX 01 00:06:00\n");
+    write_file(dir.file("rip.log"), xld_log(disc));
+    const cli_result r = run_cli({"--verify", "rip.log", "--cuesheet", "img.cue", "-w", "t"}, {.cwd = dir.path()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    // Starts 375 and 450, lead-out 500: 375 + 450 + 500 = 0x52d; 375 + 450 * 2 +
+    // 500 * 3 = 0xad7. CDDB: seconds 7 and 8, digits 15; length 650 / 75 - 7 = 1.
+    EXPECT_EQ(sum_lines(r.out),
+              zero.line() + disc[0].line() + matches(1, "CRC", disc[0].crc) +
+                  matches(1, "AccurateRip v1", disc[0].ar_v1) + matches(1, "AccurateRip v2", disc[0].ar_v2) +
+                  disc[1].line() + matches(2, "CRC", disc[1].crc) + matches(2, "AccurateRip v1", disc[1].ar_v1) +
+                  matches(2, "AccurateRip v2", disc[1].ar_v2) +
+                  "AccurateRip ID:    002-0000052d-00000ad7-0f000102\nCDDB disc ID:      0f000102\n");
+    EXPECT_TRUE(file_exists(dir.file("t.00")));
+}
