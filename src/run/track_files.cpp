@@ -270,6 +270,9 @@ void check_track_outputs(const settings_record& s, const layout_state& l)
             error_exit(kind_usage, kind->option, " needs a run that writes track files (--outfile or --name)");
     }
     if (describes_image(s)) {
+        if (s.join)
+            error_exit(kind_usage, "--writecue and --writetoc with --silencetracks describe the one input "
+                                   "file: not one of --join (--image writes one)", nullptr);
         if (s.infile == nullptr)
             error_exit(kind_usage, "--writecue and --writetoc with --silencetracks need an input file, "
                                    "not standard input", nullptr);

@@ -378,6 +378,9 @@ TEST(JoinCli, RefusalsComeBeforeAnyOutput)
          "--join: input (stdin) has no size known before it is read (a pipe?), so the tracks after it can not be "
          "placed"},
         {"tracks to standard output", {"--join", "a.wav", "b.wav", "--fix"}, "can not cut more than 1 part to stdout"},
+        {"a sheet of silence tracks", {"--join", "a.wav", "b.wav", "--silencetracks", "--writecue", "x.cue"},
+         "--writecue and --writetoc with --silencetracks describe the one input file: not one of --join (--image "
+         "writes one)"},
     };
     for (const refusal_row& row : rows) {
         SCOPED_TRACE(row.name);
