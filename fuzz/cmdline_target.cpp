@@ -268,16 +268,17 @@ void check_fixed_tracks(const settings_record& s, const std::string& stream, con
     want.append((sector - want.size() % sector) % sector, '\0');
     std::string got;
     for (std::size_t k = 0; k < starts.size(); ++k) {
-        char name[64];
-        std::snprintf(name, sizeof name, "%s.%02zu", s.outfile, k + 1);
+        char number[24];
+        std::snprintf(number, sizeof number, ".%02zu", k + 1);
+        const std::string name = s.outfile + std::string(number);
         const std::string data = fuzz::read_file(name);
         const std::size_t header = s.outformat == fmt_wav ? 44 : 0;
         if (data.size() < header)
-            fuzz::fail("--fix: track %s of %zu bytes", name, data.size());
+            fuzz::fail("--fix: track %s of %zu bytes", name.c_str(), data.size());
         const long from = starts[k] / sector_bytes;
         const long to = k + 1 < starts.size() ? starts[k + 1] / sector_bytes : -1;
         if (to >= 0 && static_cast<long>(data.size() - header) != (to - from) * sector_bytes)
-            fuzz::fail("--fix: track %s of %zu bytes does not end at sector %ld", name, data.size(), to);
+            fuzz::fail("--fix: track %s of %zu bytes does not end at sector %ld", name.c_str(), data.size(), to);
         got += data.substr(header);
     }
     if (got != want)

@@ -64,6 +64,7 @@ CMDLINE = {
                           "x.cue", "--writetoc", "x.toc"],
     "join_cut_tracks": ["--join", "in.01", "-w", "t", "in.wav", "--cut", "--", "1", "3", "-1"],
     "join_fix_names": ["--join", "in.wav", "in.01", "--fix", "--toraw", "-o", "-w", "f"],
+    "join_fix_long_output_name": ["--join", "in.wav", "in.01", "--fix", "--toraw", "-o", "-w", "-" * 2 + "x" * 70],
     "join_fix_template": ["--join", "in.wav", "-", "in.01", "--fix", "--name", "%n %t.cdr", "--writecue", "f.cue"],
     "join_image_is_an_input": ["--join", "in.wav", "in.01", "--image", "in.01"],
     "image_cut_times": ["--towav", "--image", "real/i.wav", "--writecue", "alias/i.cue", "--cut", "0", "0:00:01",
