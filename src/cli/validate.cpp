@@ -98,7 +98,6 @@ void validate_settings(run_context& ctx)
     release_messages(m);
     ctx.insize = ctx.layout.joined.empty() ? probe_sequence_size({input_of(s)}, m) : joined_size(ctx.layout);
     check_cue_input(s, ctx.layout, ctx.insize);
-    load_rip_log(ctx);
 
     std::vector<long> cuts;
     if (s.ncuts > 0) {
@@ -109,6 +108,7 @@ void validate_settings(run_context& ctx)
         cuts = take_cut_numbers(ctx);
     }
     plan_image(s, ctx.layout, cuts);
+    load_rip_log(ctx);
     // The requested text goes to standard output, even under --quiet.
     if (s.help) {
         redirect_messages(m, stdout);
