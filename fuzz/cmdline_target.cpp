@@ -13,10 +13,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "base/cd.h"
 #include "expect.h"
 #include "sandbox.h"
 
@@ -165,7 +167,9 @@ bool split_args(const std::uint8_t* data, std::size_t size, std::vector<std::str
 bool silence_within_budget(const settings_record& s)
 {
     const long per_track = s.startsilence + s.endsilence;
-    const long tracks = s.ncuts > 1 ? s.ncuts - 1 : 1;
+    long tracks = s.ncuts > 1 ? s.ncuts - 1 : 1;
+    if (s.fix)
+        tracks = static_cast<long>(s.inputs.size());
     long total = 0;
     return s.startsilence >= 0 && s.endsilence >= 0 && per_track >= 0 &&
            !__builtin_mul_overflow(per_track, tracks, &total) && total <= silence_budget;
@@ -189,11 +193,15 @@ void restore_fixed_inputs()
         fuzz::fail("cannot link %s to real", link_name);
 }
 
-// The fixed files the run reads: its input (standard input is in.wav), the
-// cue sheet and the image the sheet names, beside it.
+// The fixed files the run reads: its input (standard input is in.wav) or
+// those of --join, the cue sheet and the image the sheet names, beside it.
 std::vector<std::string> inputs_read(const settings_record& s)
 {
-    std::vector<std::string> in = {s.infile != nullptr ? fuzz::same_name(s.infile) : wav_name};
+    std::vector<std::string> in;
+    if (!s.join)
+        in.push_back(s.infile != nullptr ? fuzz::same_name(s.infile) : wav_name);
+    for (const char* name : s.inputs)
+        in.push_back(std::strcmp(name, "-") == 0 ? wav_name : fuzz::same_name(name));
     if (s.cuesheet != nullptr && std::strcmp(s.cuesheet, "-") != 0) {
         const std::string sheet = fuzz::same_name(s.cuesheet);
         in.push_back(sheet);
@@ -202,6 +210,79 @@ std::vector<std::string> inputs_read(const settings_record& s)
             in.push_back(fuzz::same_name((slash == std::string::npos ? "" : sheet.substr(0, slash + 1)) + wav_name));
     }
     return in;
+}
+
+// A file whose head says what it holds: a join reads it as that says.
+bool names_own_format(const std::string& bytes)
+{
+    const std::string frame = bytes.substr(0, 4);
+    return bytes.compare(0, 4, "fLaC") == 0 ||
+           ((frame == "RIFF" || frame == "RF64" || frame == "BW64") && bytes.size() >= 12 &&
+            bytes.compare(8, 4, "WAVE") == 0);
+}
+
+// The stream of --join as one raw input in the first input's byte order, and
+// where each input starts in it: each input's samples as the run takes them
+// (a wav file as wav, any other and standard input as the input options say), the part of a
+// frame that ends one dropped but for the last. False where an input is not
+// one of the fixed files, or its samples are converted or not there.
+bool joined_stream(const settings_record& s, std::string& stream, bool& little, std::vector<long>& starts)
+{
+    for (std::size_t k = 0; k < s.inputs.size(); ++k) {
+        const bool from_stdin = std::strcmp(s.inputs[k], "-") == 0;
+        const std::string name = from_stdin ? wav_name : fuzz::same_name(s.inputs[k]);
+        if (!is_fixed(name))
+            return false;
+        const std::string& bytes = fixed_input(name);
+        // Standard input's head is not looked at.
+        const bool framed = !from_stdin && names_own_format(bytes);
+        const int format = framed ? fmt_wav : s.informat;
+        const bool order = framed || format == fmt_wav ? true : format == fmt_cdr ? false : s.in_little != 0;
+        const fuzz::input_samples in = fuzz::samples_in(bytes, format, s.noconvert != 0);
+        if (in.header_eof || in.refused || in.converted)
+            return false;
+        std::string samples = bytes.substr(static_cast<std::size_t>(in.offset), static_cast<std::size_t>(in.bytes));
+        if (k + 1 < s.inputs.size())
+            samples.resize(samples.size() - samples.size() % 4);
+        if (k == 0)
+            little = order;
+        if (order != little)
+            for (std::size_t i = 0; i + 1 < samples.size(); i += 2)
+                std::swap(samples[i], samples[i + 1]);
+        starts.push_back(static_cast<long>(stream.size()));
+        stream += samples;
+    }
+    return !s.inputs.empty();
+}
+
+// --fix under plain settings without silence: the tracks out.01 ... laid end
+// to end are the stream and zeros to a whole sector; each but the last ends
+// at the sector boundary at or before its input's end.
+void check_fixed_tracks(const settings_record& s, const std::string& stream, const std::vector<long>& starts)
+{
+    settings_record raw = s;
+    raw.informat = fmt_raw;
+    const fuzz::input_samples whole{false, false, false, static_cast<long>(stream.size()), 0};
+    std::string want = fuzz::expected_audio(stream, whole, 0, whole.bytes - whole.bytes % 4, raw);
+    const std::size_t sector = sector_bytes;
+    want.append((sector - want.size() % sector) % sector, '\0');
+    std::string got;
+    for (std::size_t k = 0; k < starts.size(); ++k) {
+        char number[24];
+        std::snprintf(number, sizeof number, ".%02zu", k + 1);
+        const std::string name = s.outfile + std::string(number);
+        const std::string data = fuzz::read_file(name);
+        const std::size_t header = s.outformat == fmt_wav ? 44 : 0;
+        if (data.size() < header)
+            fuzz::fail("--fix: track %s of %zu bytes", name.c_str(), data.size());
+        const long from = starts[k] / sector_bytes;
+        const long to = k + 1 < starts.size() ? starts[k + 1] / sector_bytes : -1;
+        if (to >= 0 && static_cast<long>(data.size() - header) != (to - from) * sector_bytes)
+            fuzz::fail("--fix: track %s of %zu bytes does not end at sector %ld", name.c_str(), data.size(), to);
+        got += data.substr(header);
+    }
+    if (got != want)
+        fuzz::fail("--fix: the tracks laid end to end are not the inputs and the padding");
 }
 
 }  // namespace
@@ -243,21 +324,37 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (field != nullptr)
             field = names.emplace_back(fuzz::same_name(field)).c_str();
     };
-    for (const char** field : {&s.infile, &s.outfile, &s.writecue, &s.writetoc, &s.silenceplot, &s.cuesheet})
+    for (const char** field : {&s.infile, &s.outfile, &s.writecue, &s.writetoc, &s.silenceplot, &s.cuesheet,
+                               &s.image})
         canon(*field);
     if (!parsed.accepted && status != 2 && status != 5)
         fuzz::fail("the option scan refused the line, yet the run ended with status %d", status);
     const std::string* input = nullptr;
-    if (parsed.accepted) {
+    // A join: its stream as one raw input.
+    std::string stream;
+    std::vector<long> starts;
+    settings_record as_one = s;
+    if (parsed.accepted && s.join && s.infile == nullptr && s.cuesheet == nullptr) {
+        bool little = true;
+        if (joined_stream(s, stream, little, starts)) {
+            input = &stream;
+            as_one.informat = fmt_raw;
+            as_one.in_little = little ? 1 : 0;
+        }
+        // --fix cuts a track of each input.
+        if (s.fix)
+            as_one.ncuts = static_cast<int>(s.inputs.size()) + 1;
+    } else if (parsed.accepted) {
         const std::string input_name = s.infile == nullptr ? wav_name : s.infile;
         if (is_fixed(input_name))
             input = &fixed_input(input_name);
         else if (status == 0)
             fuzz::fail("status 0 reading %s, which does not exist", input_name.c_str());
+    }
+    if (parsed.accepted)
         for (const std::string& name : inputs_read(s))
             if (is_fixed(name) && fuzz::read_file(name) != fixed_input(name))
                 fuzz::fail("the input %s was written to by the run (status %d)", name.c_str(), status);
-    }
     // A fixed file that changed is an output of the run, which did not read it.
     std::vector<std::string> keep(std::begin(folders), std::end(folders));
     keep.push_back(link_name);
@@ -266,6 +363,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const char* name : fixed_names)
         if (fuzz::read_file(name) == fixed_input(name))
             keep.push_back(name);
-    fuzz::check_outputs(s, status, input, true, keep, std::vector<std::string>(std::begin(folders), std::end(folders)));
+    fuzz::check_outputs(as_one, status, input, true, keep,
+                        std::vector<std::string>(std::begin(folders), std::end(folders)));
+    if (status == 0 && input == &stream && s.fix && s.outfile != nullptr && fuzz::audio_is_plain(s) &&
+        s.startsilence == 0 && s.endsilence == 0)
+        check_fixed_tracks(as_one, stream, starts);
     return 0;
 }

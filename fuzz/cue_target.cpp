@@ -26,6 +26,7 @@
 #include "base/cd_time.h"
 #include "layout/cue_sheet.h"
 #include "layout/cue_writer.h"
+#include "layout/file_join.h"
 #include "layout/index_places.h"
 #include "layout/red_book.h"
 #include "layout/sheet_text.h"
@@ -161,13 +162,22 @@ void check_plan(const cue_sheet& sheet, gap_mode mode)
     }
 }
 
+// The record as read: its files in order, each index in one of them, the
+// times ascending within each file.
 void check_sheet(std::string_view text, const cue_sheet& sheet)
 {
     const int lines = line_count(text);
-    if (sheet.tracks.empty() || sheet.file.name.empty())
-        fail("a sheet without tracks or file name");
-    for (const std::string* s : {&sheet.file.name, &sheet.title, &sheet.performer, &sheet.songwriter,
-                                 &sheet.cdtextfile})
+    if (sheet.tracks.empty() || sheet.files.empty())
+        fail("a sheet without tracks or files");
+    int file_line = 0;
+    for (const cue_file& f : sheet.files) {
+        if (f.name.empty() || !is_utf8(f.name))
+            fail("a FILE name empty or not in UTF-8");
+        if (f.line <= file_line || f.line > lines)
+            fail("a FILE on line %d after line %d", f.line, file_line);
+        file_line = f.line;
+    }
+    for (const std::string* s : {&sheet.title, &sheet.performer, &sheet.songwriter, &sheet.cdtextfile})
         if (!is_utf8(*s))
             fail("a disc text not in UTF-8");
     const auto check_remarks = [](const std::vector<cue_remark>& remarks) {
@@ -182,8 +192,9 @@ void check_sheet(std::string_view text, const cue_sheet& sheet)
     if (!sheet.catalog.empty() && !is_valid_catalog(sheet.catalog))
         fail("catalog %s", sheet.catalog.c_str());
     int number = 0;
-    int line = sheet.file.line;
+    int line = sheet.files.front().line;
     long time = -1;
+    std::size_t file = 0;
     for (const cue_track& t : sheet.tracks) {
         if (t.number <= number || t.number > 99)
             fail("track %d after %d", t.number, number);
@@ -197,6 +208,12 @@ void check_sheet(std::string_view text, const cue_sheet& sheet)
             const cue_index& x = t.indexes[i];
             if (i > 0 && x.number != t.indexes[i - 1].number + 1)
                 fail("track %d: index %d after %d", t.number, x.number, t.indexes[i - 1].number);
+            if (x.file < file || x.file >= sheet.files.size() || sheet.files[x.file].line > x.line ||
+                (x.file + 1 < sheet.files.size() && sheet.files[x.file + 1].line < x.line))
+                fail("track %d: index %d in file %zu", t.number, x.number, x.file);
+            if (x.file > file)
+                time = -1;
+            file = x.file;
             if (x.sectors <= time)
                 fail("track %d: index %d not after the time before", t.number, x.number);
             if (x.line <= line || x.line > lines)
@@ -212,6 +229,57 @@ void check_sheet(std::string_view text, const cue_sheet& sheet)
             if (!is_utf8(*s))
                 fail("track %d: a text not in UTF-8", t.number);
     }
+}
+
+// The sheet's files laid end to end, each as long as the bytes pick (past
+// its last index, or refused at the index that reaches past it; some of them
+// partial sectors, so that the starts are rounded): every index must then lie
+// at its file's start, rounded to the nearest sector, and its time there,
+// ascending through the files. Returns false where the join is refused.
+bool check_join(std::string_view text, const cue_sheet& read, cue_sheet& joined)
+{
+    std::vector<long> last(read.files.size(), -1);
+    for (const cue_track& t : read.tracks)
+        for (const cue_index& x : t.indexes)
+            last[x.file] = std::max(last[x.file], x.sectors);
+    std::vector<long> bytes;
+    for (std::size_t f = 0; f < read.files.size(); ++f) {
+        const auto pick = static_cast<unsigned char>(text[(f * 7) % text.size()]);
+        if (last[f] > 1000000000L)
+            return false;  // sums of such lengths would not fit
+        const long whole = last[f] + 1 + (pick % 4 == 0 ? -1 : pick % 3);
+        bytes.push_back(std::max(0L, whole) * 2352 + (pick % 5 == 0 ? 0 : pick * 9));
+    }
+    joined = read;
+    const file_join_result r = join_sheet_files(joined, bytes, sector_rounding::nearest);
+    if (r.error.has_value()) {
+        if (r.error->line < 1 || r.error->line > line_count(text) || r.error->text.empty())
+            fail("a join refused on line %d: \"%s\"", r.error->line, r.error->text.c_str());
+        return false;
+    }
+    std::vector<long> starts;
+    long at = 0;
+    for (const long b : bytes) {
+        starts.push_back((at + 1176) / 2352);
+        at += b;
+    }
+    long before = -1;
+    for (std::size_t k = 0; k < read.tracks.size(); ++k)
+        for (std::size_t i = 0; i < read.tracks[k].indexes.size(); ++i) {
+            const cue_index& x = read.tracks[k].indexes[i];
+            const long want = starts[x.file] + x.sectors;
+            if (joined.tracks[k].indexes[i].sectors != want || want <= before ||
+                x.sectors * 2352 >= bytes[x.file])
+                fail("track %d: index %d joined at %ld, not %ld", read.tracks[k].number, x.number,
+                     joined.tracks[k].indexes[i].sectors, want);
+            before = want;
+        }
+    return true;
+}
+
+// The plans and length checks of a sheet of one stream.
+void check_stream(const cue_sheet& sheet)
+{
     for (const gap_mode mode : {gap_mode::append, gap_mode::prepend, gap_mode::middle})
         check_plan(sheet, mode);
 
@@ -232,7 +300,7 @@ void check_round_trip(const cue_sheet& sheet)
         const long one = index_time(t, 1);
         image.push_back({t.number, zero >= 0 ? zero : one, one});
     }
-    const layout_text written = write_image_cue("image.wav", sheet.file.type, image);
+    const layout_text written = write_image_cue("image.wav", sheet.files.front().type, image);
     if (!written.error.empty())
         fail("the image sheet is refused: %s", written.error.c_str());
     const cue_parse_result back = parse_cue_sheet(written.text);
@@ -240,8 +308,9 @@ void check_round_trip(const cue_sheet& sheet)
         fail("the image sheet does not read back: line %d: %s\n%s", back.error.line, back.error.text.c_str(),
              written.text.c_str());
     // A FLAC image is written as WAVE, as players and rippers expect.
-    const cue_file_type type = sheet.file.type == cue_file_type::flac ? cue_file_type::wave : sheet.file.type;
-    if (back.sheet.file.type != type || back.sheet.tracks.size() != sheet.tracks.size())
+    const cue_file_type read = sheet.files.front().type;
+    const cue_file_type type = read == cue_file_type::flac ? cue_file_type::wave : read;
+    if (back.sheet.files.front().type != type || back.sheet.tracks.size() != sheet.tracks.size())
         fail("the image sheet reads back with another type or track count");
     for (std::size_t i = 0; i < image.size(); ++i) {
         const cue_track& t = back.sheet.tracks[i];
@@ -595,7 +664,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     check_sheet(text, r.sheet);
-    check_round_trip(r.sheet);
-    check_track_files(text, r.sheet);
+    cue_sheet joined;
+    if (!check_join(text, r.sheet, joined))
+        return 0;
+    check_stream(joined);
+    check_round_trip(joined);
+    check_track_files(text, joined);
     return 0;
 }

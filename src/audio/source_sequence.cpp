@@ -1,8 +1,10 @@
 #include "audio/source_sequence.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "audio/sources.h"
+#include "base/cd.h"
 #include "base/messages.h"
 
 namespace {
@@ -31,7 +33,15 @@ public:
         // side by side in one chunk of the sequence's own.
         joined_.assign(p, p + got);
         while (joined_.size() < count && !last()) {
-            finish_member();
+            // An input that ends in part of a frame would shift the frames of
+            // all that follow: that part is dropped, as at the end of the stream.
+            const auto part = static_cast<std::size_t>(current_->bytes_read() % frame_bytes);
+            if (part != 0) {
+                msg(m_, "Can only process data in multiples of 4 bytes, truncating %i bytes.\n",
+                    static_cast<int>(part));
+                joined_.resize(joined_.size() - std::min(part, joined_.size()));
+            }
+            finish_member(static_cast<long>(part));
             open_next();
             std::size_t more = 0;
             const unsigned char* q = read_member(count - joined_.size(), more);
@@ -62,10 +72,10 @@ private:
         return p;
     }
 
-    void finish_member()
+    void finish_member(long dropped)
     {
         current_->report_end(m_);
-        done_ += current_->bytes_read();
+        done_ += current_->bytes_read() - dropped;
         current_->close();
         current_.reset();
     }

@@ -70,6 +70,11 @@ struct settings_record {
     // The sums of each track, and the rip log they are checked against.
     int checksums = 0;
     const char* verify = nullptr;
+    // Many inputs read as one stream.
+    int join = 0;
+    std::vector<const char*> inputs;  // of --join, in their order; "-" is standard input
+    const char* image = nullptr;      // the one file all the audio goes to
+    int fix = 0;                      // each input of the join a track, its end moved back to a sector boundary
     // FLAC tracks.
     int flaclevel = 5;
     std::vector<const char*> tags;  // --tag NAME=VALUE, in their order
@@ -77,10 +82,11 @@ struct settings_record {
     const char* flac_only = nullptr;  // the last option given that only FLAC tracks take
 };
 
-/// Audio (or text) goes to named files: an output name or a --name template.
+/// Audio (or text) goes to named files: an output name, a --name template
+/// or an image.
 inline bool named_output(const settings_record& s)
 {
-    return s.outfile != nullptr || s.name != nullptr;
+    return s.outfile != nullptr || s.name != nullptr || s.image != nullptr;
 }
 
 /// "dflt", "raw", "cdr", "wav", "flac", and "???" for anything else.

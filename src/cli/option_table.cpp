@@ -130,19 +130,19 @@ constexpr option_row rows[] = {
      [](settings_record& s, value_t) { output_format(s, fmt_wav, 1); }},
     {{"toraw"}, "", 0, false, 4, "", "convert to raw",
      [](settings_record& s, value_t) { output_format(s, fmt_raw, 0); }},
-    {{"toflac"}, "", 0, false, 46, "", "convert to FLAC",
+    {{"toflac"}, "", 0, false, 49, "", "convert to FLAC",
      [](settings_record& s, value_t) { output_format(s, fmt_flac, 1); }},
-    {{"flaclevel"}, "", 0, true, 47, "N", "FLAC compression, 0 (fastest) to 8 (smallest), default 5",
+    {{"flaclevel"}, "", 0, true, 50, "N", "FLAC compression, 0 (fastest) to 8 (smallest), default 5",
      [](settings_record& s, value_t v) {
          s.flaclevel = static_cast<int>(whole_number(v, 0, 8, "--flaclevel takes 0 to 8, not "));
          s.flac_only = "--flaclevel";
      }},
-    {{"tag"}, "", 0, true, 48, "NAME=VALUE", "add or replace a tag of the FLAC tracks (again for more)",
+    {{"tag"}, "", 0, true, 51, "NAME=VALUE", "add or replace a tag of the FLAC tracks (again for more)",
      [](settings_record& s, value_t v) {
          s.tags.push_back(v);
          s.flac_only = "--tag";
      }},
-    {{"jobs"}, "", 0, true, 49, "N", "encode up to N FLAC tracks at once, default: one per core",
+    {{"jobs"}, "", 0, true, 52, "N", "encode up to N FLAC tracks at once, default: one per core",
      [](settings_record& s, value_t v) {
          s.jobs = whole_number(v, 1, 1024, "--jobs takes a number of jobs, 1 to 1024, not ");
          s.flac_only = "--jobs";
@@ -168,6 +168,10 @@ constexpr option_row rows[] = {
     // The remaining arguments are taken as cut numbers after the scan.
     {{"cut"}, "", 'c', false, 19, "VAL ...", "all remaining arguments are cut numbers",
      [](settings_record& s, value_t) { s.ncuts = 1; }},
+    {{"join"}, "", 0, false, 46, "FILE ...", "read the remaining arguments (before --cut) as one stream",
+     [](settings_record& s, value_t) { s.join = 1; }},
+    {{"fix"}, "", 0, false, 48, "", "with --join: a track per input, ending on a sector boundary",
+     [](settings_record& s, value_t) { s.fix = 1; }},
     {{"silencecuts"}, "", 0, false, 22, "", "write cut numbers that cut out the silent intervals",
      [](settings_record& s, value_t) { s.silencecuts = 1; }},
     {{"silencethresh"}, "", 0, true, 24, "", "threshold: default 10, -48dB, or auto (found from the input)",
@@ -192,6 +196,8 @@ constexpr option_row rows[] = {
      [](settings_record& s, value_t v) { s.writetoc = v; }},
     {{"name"}, "", 0, true, 37, "TEMPLATE", "name the tracks: %n number, %t title, %p performer, %% a %",
      [](settings_record& s, value_t v) { s.name = v; }},
+    {{"image"}, "", 0, true, 47, "NAME", "write all the audio to the one file NAME, a sheet's image",
+     [](settings_record& s, value_t v) { s.image = v; }},
     {{"noclobber"}, "", 0, false, 38, "", "refuse to overwrite any file",
      [](settings_record& s, value_t) { s.noclobber = 1; }},
     {{"silencetracks"}, "", 0, false, 39, "", "write the cut numbers of one track per stretch of sound",

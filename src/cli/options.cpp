@@ -83,23 +83,62 @@ private:
     bool had_ = false;
 };
 
-void scan_options(settings_record& s, int argc, char** argv)
+// Returns the word of the first --cut, as it stands in argv: the scanner
+// moves the words, not the texts they point to.
+const char* scan_options(settings_record& s, int argc, char** argv)
 {
     const posixly_correct_off guard;
     const std::string short_options = short_option_letters();
     const std::vector<option> longs = long_options();
+    const char* cut_word = nullptr;
     optind = 0;
     for (;;) {
         int index = 0;
         const int code = getopt_long(argc, argv, short_options.c_str(), longs.data(), &index);
         if (code == -1)
-            break;
+            return cut_word;
         act_on(s, code, argv, short_options);
+        if (code == 'c' && cut_word == nullptr)
+            cut_word = argv[optind - 1];
     }
 }
 
-void take_remaining(settings_record& s, int argc, char** argv)
+// Under --join the remaining arguments that stood before --cut on the command
+// line are the inputs, those after it the cut numbers.
+void take_joined(settings_record& s, const std::vector<char*>& typed, const char* cut_word, int argc, char** argv)
 {
+    const auto place = [&](const char* word) {
+        for (std::size_t i = 0; i < typed.size(); ++i)
+            if (typed[i] == word)
+                return i;
+        return typed.size();
+    };
+    const std::size_t cut_at = cut_word != nullptr ? place(cut_word) : typed.size();
+    int first_cut = argc;
+    for (int i = optind; i < argc; ++i) {
+        if (place(argv[i]) < cut_at) {
+            if (first_cut < argc)
+                error_exit(kind_internal, "--join: an input after a cut number", nullptr);
+            s.inputs.push_back(argv[i]);
+        } else if (first_cut == argc) {
+            first_cut = i;
+        }
+    }
+    if (s.ncuts != 0) {
+        s.ncuts = argc - first_cut;
+        s.cutargs = argv + first_cut;
+        if (s.ncuts == 0)
+            s.ncuts = 1;
+    }
+}
+
+void take_remaining(settings_record& s, const std::vector<char*>& typed, const char* cut_word, int argc,
+                    char** argv)
+{
+    if (s.join) {
+        take_joined(s, typed, cut_word, argc, argv);
+        return;
+    }
     if (s.ncuts != 0) {
         s.ncuts = argc - optind;
         s.cutargs = argv + optind;
@@ -122,8 +161,10 @@ void take_remaining(settings_record& s, int argc, char** argv)
 
 void parse_options(int argc, char** argv, settings_record& s)
 {
-    scan_options(s, argc, argv);
-    take_remaining(s, argc, argv);
+    // The words as typed, before the scanner moves them.
+    const std::vector<char*> typed(argv, argv + argc);
+    const char* cut_word = scan_options(s, argc, argv);
+    take_remaining(s, typed, cut_word, argc, argv);
     if (s.infile != nullptr && std::strcmp(s.infile, "-") == 0) {
         s.infile = nullptr;
         s.stdin_named = 1;

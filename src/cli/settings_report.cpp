@@ -7,6 +7,7 @@
 #include "base/messages.h"
 #include "base/sample_order.h"
 #include "base/settings.h"
+#include "run/joined_inputs.h"
 #include "run/run_context.h"
 #include "silence/levels.h"
 
@@ -22,6 +23,8 @@ const char* output_shown(const settings_record& s)
 {
     if (s.name != nullptr)
         return s.name;
+    if (s.image != nullptr)
+        return s.image;
     return s.outfile != nullptr ? s.outfile : "(stdout)";
 }
 
@@ -88,6 +91,6 @@ void print_settings(run_context& ctx)
         time(s.endsilence).text, sectors(s.fadein), time(s.fadein).text, sectors(s.fadeout),
         time(s.fadeout).text, input_size, s.ncuts, format_time(static_cast<unsigned long>(first) * sector_bytes).text,
         first, format_time(static_cast<unsigned long>(last) * sector_bytes).text, last,
-        s.infile != nullptr ? s.infile : "(stdin)", output_shown(s),
+        input_title(s, ctx.layout).c_str(), output_shown(s),
         s.name == nullptr && s.outfile != nullptr ? ".%02d" : "");
 }

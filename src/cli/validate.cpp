@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "audio/source_sequence.h"
 #include "audio/sources.h"
@@ -15,6 +16,7 @@
 #include "cli/silence_settings.h"
 #include "run/cue_plan.h"
 #include "run/cut_control.h"
+#include "run/joined_inputs.h"
 #include "run/rip_check.h"
 #include "run/run_files.h"
 #include "run/track_files.h"
@@ -36,14 +38,15 @@ bool fscale_out_of_range(float factor)
 // The cut numbers in sectors, in order: the typed ones read, the sheet's
 // points taken as they are, each resolved and checked against the one before
 // as soon as it is known.
-void take_cut_numbers(run_context& ctx)
+std::vector<long> take_cut_numbers(run_context& ctx)
 {
     settings_record& s = ctx.settings;
     const layout_state& l = ctx.layout;
     s.cuts.clear();
+    std::vector<long> resolved;
     const auto take = [&](int i) {
         long sectors = 0;
-        if (l.from_sheet) {
+        if (l.cuts_by_sheet) {
             sectors = static_cast<std::size_t>(i) < l.track_starts.size() ? l.track_starts[static_cast<std::size_t>(i)]
                                                                              : 0;
             // A point of the sheet must make a byte count, as a typed one must.
@@ -54,7 +57,8 @@ void take_cut_numbers(run_context& ctx)
             sectors = parse_duration(s.cutargs[i]) / sector_bytes;
         }
         s.cuts.push_back(sectors);
-        return cut_number(ctx, i);
+        resolved.push_back(cut_number(ctx, i));
+        return resolved.back();
     };
     long previous = take(0);
     for (int i = 1; i < s.ncuts; ++i) {
@@ -67,6 +71,7 @@ void take_cut_numbers(run_context& ctx)
         }
         previous = current;
     }
+    return resolved;
 }
 
 }  // namespace
@@ -87,21 +92,24 @@ void validate_settings(run_context& ctx)
     if (s.iscale < 0 || s.fscale < 0)
         msg(m, "Scale factor is negative. Will proceed and assume you know what you are doing.\n");
 
+    load_join(s, ctx.layout, m);
     load_cue_sheet(s, ctx.layout, m);
     check_track_names(s, ctx.layout);
     check_run_files(s, ctx.layout, stdout_used, ctx.errors);
     release_messages(m);
-    ctx.insize = probe_sequence_size({input_of(s)}, m);
+    ctx.insize = ctx.layout.joined.empty() ? probe_sequence_size({input_of(s)}, m) : joined_size(ctx.layout);
     check_cue_input(s, ctx.layout, ctx.insize);
-    load_rip_log(ctx);
 
+    std::vector<long> cuts;
     if (s.ncuts > 0) {
         if (s.ncuts > 2 && !named_output(s))
             error_exit(kind_usage, "can not cut more than 1 part to stdout", nullptr);
         if (s.ncuts == 1)
             error_exit(kind_usage, "must have >= 2 cut numbers", nullptr);
-        take_cut_numbers(ctx);
+        cuts = take_cut_numbers(ctx);
     }
+    plan_image(s, ctx.layout, cuts);
+    load_rip_log(ctx);
     // The requested text goes to standard output, even under --quiet.
     if (s.help) {
         redirect_messages(m, stdout);

@@ -133,7 +133,7 @@ time_value read_time(std::string_view s)
 struct parser {
     cue_sheet sheet;
     bool have_file = false;
-    long last_time = -1;  // every index time must pass it
+    long last_time = -1;  // every index time in the file must pass it
     int line = 0;
     cue_error error;
 };
@@ -167,8 +167,6 @@ bool need_track(parser& p, const std::string& keyword)
 
 bool read_file_line(parser& p, std::string_view rest)
 {
-    if (p.have_file)
-        return fail(p, "more than one FILE (only one image is read)");
     const text_argument a = read_text(rest);
     if (!a.ok && !rest.empty())
         return fail(p, "FILE name without its closing quote");
@@ -202,8 +200,10 @@ bool read_file_line(parser& p, std::string_view rest)
         f.type = cue_file_type::flac;
     else
         return fail(p, "file type " + std::string(type) + " not read (WAVE, FLAC, BINARY or MOTOROLA)");
-    p.sheet.file = std::move(f);
+    p.sheet.files.push_back(std::move(f));
     p.have_file = true;
+    // Each file's index times count from its own start.
+    p.last_time = -1;
     return true;
 }
 
@@ -259,7 +259,7 @@ bool read_index_line(parser& p, std::string_view rest)
         return fail(p, "index time " + std::string(w[1]) + " not after the one before (" +
                            format_msf(p.last_time) + ")");
     p.last_time = v.sectors;
-    t.indexes.push_back({number, v.sectors, p.line});
+    t.indexes.push_back({number, v.sectors, p.line, p.sheet.files.size() - 1});
     return true;
 }
 

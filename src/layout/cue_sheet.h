@@ -1,6 +1,7 @@
 #pragma once
 
-// Cue sheets as rippers write them, for one image file of CD audio.
+// Cue sheets as rippers write them: one image file of CD audio, or a file per
+// track (or any number of files) laid end to end.
 
 #include <optional>
 #include <string>
@@ -29,8 +30,11 @@ struct cue_remark {
 
 struct cue_index {
     int number = 0;
-    long sectors = 0;  // from the start of the file
+    /// From the start of its file as read; once the files are laid end to end
+    /// (join_sheet_files), from the start of the first.
+    long sectors = 0;
     int line = 0;
+    std::size_t file = 0;  // into cue_sheet::files: the FILE it stands under
 };
 
 struct cue_track {
@@ -50,7 +54,7 @@ struct cue_track {
 
 /// Texts in UTF-8.
 struct cue_sheet {
-    cue_file file;
+    std::vector<cue_file> files;  // at least one, in the order of the disc
     std::string catalog;
     std::string title;
     std::string performer;
@@ -75,8 +79,9 @@ struct cue_parse_result {
 /// Reads the whole text of a cue sheet.
 cue_parse_result parse_cue_sheet(std::string_view text);
 
-/// The first index at or past the end of an input of `input_sectors`, as a
-/// fault of its line (a track there would hold no audio).
+/// The first index at or past the end of an input of `input_sectors` (the
+/// sheet's one file, or its files laid end to end), as a fault of its line (a
+/// track there would hold no audio).
 std::optional<cue_error> check_cue_length(const cue_sheet& sheet, long input_sectors);
 
 /// The value of the first remark called `name` (in any case), or empty:

@@ -15,6 +15,7 @@
 #include "run/cue_plan.h"
 #include "run/cut_control.h"
 #include "run/progress.h"
+#include "run/joined_inputs.h"
 #include "run/rip_check.h"
 #include "run/silence_analysis.h"
 #include "run/statistics.h"
@@ -37,6 +38,7 @@ struct conversion {
     silence_report report;
     std::string text;  // what a silence mode writes for the chunk
     progress_line progress;
+    std::string title;  // the input, as the silence table names it
 };
 
 // A chunk as read: where it lies, its length cut to whole frames, the bytes
@@ -70,8 +72,7 @@ void write_silence_text(conversion& c, bool at_eof)
     const settings_record& s = c.ctx.settings;
     const silence_step& step = c.pinfo.silence;
     if (s.silenceinfo && !c.detector.defer) {
-        const char* title = s.infile != nullptr ? s.infile : "(stdin)";
-        silence_info_step(c.report, step, at_eof, title, s.verbose != 0,
+        silence_info_step(c.report, step, at_eof, c.title.c_str(), s.verbose != 0,
                           static_cast<std::uint64_t>(c.source->bytes_read() / sector_bytes));
         write_track(c.tracks, c.report.text.data(), c.report.text.size());
         return;
@@ -169,11 +170,14 @@ void run(conversion& c)
     const std::time_t start = std::time(nullptr);
     if (s.outformat == fmt_flac && named_output(s))
         c.tracks.jobs = std::make_unique<track_jobs>(ctx.msgs, job_count(s.jobs));
-    input_spec in = input_of(s);
-    in.not_framed = unread_wave_fault(s, ctx.layout);
-    in.not_flac = unread_flac_fault(s, ctx.layout);
-    // The run's inputs as one stream: today one input, whose own source that is.
-    c.source = open_source_sequence({in}, ctx.msgs);
+    c.title = input_title(s, ctx.layout);
+    std::vector<input_spec> inputs = run_inputs(s, ctx.layout);
+    if (ctx.layout.joined.empty()) {
+        inputs.front().not_framed = unread_wave_fault(s, ctx.layout);
+        inputs.front().not_flac = unread_flac_fault(s, ctx.layout);
+    }
+    // The run's inputs as one stream; a sequence of one is that input's own source.
+    c.source = open_source_sequence(std::move(inputs), ctx.msgs);
     c.tracks.input = c.source.get();
     check_image_input(s, c.source->cd_audio_on_disk());
     if (c.source->cd_audio_on_disk() && samples_pass_unchanged(s))

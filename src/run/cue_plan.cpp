@@ -16,7 +16,9 @@
 #include "base/messages.h"
 #include "flac/flac_decoder.h"
 #include "flac/flac_sheet.h"
+#include "layout/file_join.h"
 #include "layout/sheet_text.h"
+#include "run/joined_inputs.h"
 
 namespace {
 
@@ -32,6 +34,11 @@ bool sheet_on_stdin(const char* sheet)
 const char* shown_sheet(const char* sheet)
 {
     return sheet_on_stdin(sheet) ? "(stdin)" : sheet;
+}
+
+const char* shown_input(const settings_record& s)
+{
+    return s.infile != nullptr ? s.infile : "(stdin)";
 }
 
 [[noreturn]] void sheet_fault(const char* sheet, int line, const std::string& text)
@@ -168,15 +175,21 @@ void take_format(settings_record& s, cue_file_type type)
     }
 }
 
+// The sheet's one image file, read by its FILE's type.
 bool image_of_type(const settings_record& s, const layout_state& l, cue_file_type type)
 {
-    return l.from_sheet && l.sheet.file.type == type && s.informat == fmt_wav;
+    return s.cuesheet != nullptr && l.joined.empty() && l.sheet.files.front().type == type && s.informat == fmt_wav;
+}
+
+std::string file_fault(const char* sheet, const cue_file& file, const char* input, const char* what)
+{
+    return "cue sheet " + std::string(shown_sheet(sheet)) + " line " + std::to_string(file.line) + ": FILE " +
+           input + what;
 }
 
 std::string image_fault(const settings_record& s, const layout_state& l, const char* what)
 {
-    return "cue sheet " + std::string(shown_sheet(s.cuesheet)) + " line " + std::to_string(l.sheet.file.line) +
-           ": FILE " + (s.infile != nullptr ? s.infile : "(stdin)") + what;
+    return file_fault(s.cuesheet, l.sheet.files.front(), shown_input(s), what);
 }
 
 const char* const not_wav = " is WAVE but neither a wav file (RIFF, RF64 or BW64) nor FLAC";
@@ -211,6 +224,42 @@ std::string input_head(const char* infile)
     return got < 0 ? "?" : std::string(head, static_cast<std::size_t>(got));
 }
 
+namespace {
+
+// A sheet of many FILEs: each file an input in the format its type says, the
+// files measured and laid end to end.
+void join_files_of(settings_record& s, layout_state& l, messages& m)
+{
+    if (s.infile != nullptr || s.stdin_named)
+        error_exit(kind_usage, "--cuesheet: a sheet of many FILEs names its inputs, so none may be given", nullptr);
+    for (const cue_file& f : l.sheet.files) {
+        settings_record as_typed = s;
+        if (!s.informat_set)
+            take_format(as_typed, f.type);
+        input_spec in;
+        in.named = true;
+        in.name = image_path(s.cuesheet, f.name);
+        in.format = as_typed.informat;
+        in.little = as_typed.in_little != 0;
+        in.noconvert = s.noconvert != 0;
+        if (f.type == cue_file_type::wave && in.format == fmt_wav)
+            in.not_framed = file_fault(s.cuesheet, f, in.name.c_str(), not_wav);
+        if (f.type == cue_file_type::flac && in.format == fmt_wav)
+            in.not_flac = file_fault(s.cuesheet, f, in.name.c_str(), not_flac);
+        l.joined.push_back(std::move(in));
+    }
+    l.joined_bytes = check_joined_inputs(l.joined);
+    const file_join_result joined = join_sheet_files(l.sheet, l.joined_bytes, sector_rounding::nearest);
+    if (joined.error.has_value())
+        sheet_fault(s.cuesheet, joined.error->line, joined.error->text);
+    print_moved_starts(m, l.joined, joined.moved);
+    // The stream is in the first file's byte order, as the chain takes it.
+    s.informat = l.joined.front().format;
+    s.in_little = l.joined.front().little ? 1 : 0;
+}
+
+}  // namespace
+
 void load_cue_sheet(settings_record& s, layout_state& l, messages& m)
 {
     if (s.cuesheet == nullptr) {
@@ -239,15 +288,25 @@ void load_cue_sheet(settings_record& s, layout_state& l, messages& m)
     if (!parsed.ok)
         sheet_fault(s.cuesheet, parsed.error.line, parsed.error.text);
     l.from_sheet = true;
+    l.cuts_by_sheet = true;
     l.sheet = std::move(parsed.sheet);
-    if (in_flac)
+    if (in_flac) {
+        // The FLAC file is the one image of the sheet it carries.
+        if (l.sheet.files.size() > 1)
+            content_error("cue sheet ", (std::string(s.cuesheet) + ": the sheet the FLAC file carries names more "
+                                         "than one FILE").c_str());
         take_disc_tags(l.sheet, carried.tags);
-    if (!s.informat_set)
-        take_format(s, l.sheet.file.type);
-    if (s.infile == nullptr && !s.stdin_named) {
-        // A sheet a FLAC file carries is of that file, whatever its FILE says.
-        l.image = in_flac ? std::string(s.cuesheet) : image_path(s.cuesheet, l.sheet.file.name);
-        s.infile = l.image.c_str();
+    }
+    if (l.sheet.files.size() > 1) {
+        join_files_of(s, l, m);
+    } else {
+        if (!s.informat_set)
+            take_format(s, l.sheet.files.front().type);
+        if (s.infile == nullptr && !s.stdin_named) {
+            // A sheet a FLAC file carries is of that file, whatever its FILE says.
+            l.image = in_flac ? std::string(s.cuesheet) : image_path(s.cuesheet, l.sheet.files.front().name);
+            s.infile = l.image.c_str();
+        }
     }
 
     for (const cue_cut& c : cue_cut_plan(l.sheet, s.gaps)) {
@@ -260,7 +319,7 @@ void load_cue_sheet(settings_record& s, layout_state& l, messages& m)
 
 void check_cue_input(const settings_record& s, layout_state& l, long insize)
 {
-    if (!l.from_sheet)
+    if (s.cuesheet == nullptr)
         return;
     // The format first: an image of another format than its type says has
     // no size to check the sheet against. Rippers' sheets often say WAVE
@@ -298,7 +357,7 @@ std::string unread_flac_fault(const settings_record& s, const layout_state& l)
 
 void check_tracks_reached(const settings_record& s, const layout_state& l, long cd_bytes)
 {
-    if (!l.from_sheet)
+    if (s.cuesheet == nullptr)
         return;
     // Only an input unsized at the start can end before a track: a sized
     // one was checked against the sheet then.

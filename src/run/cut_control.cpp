@@ -36,6 +36,20 @@ void check_fadeout(const track_control& t, process_info& pinfo, long s, long end
         pinfo.fadeout_left = static_cast<std::uint64_t>(n);
 }
 
+// All that is kept goes into one output: standard output, or the image.
+bool one_output(const settings_record& s)
+{
+    return !named_output(s) || s.image != nullptr;
+}
+
+// The last track of --fix ends in silence to a whole sector, as any burner
+// would pad it, so that no track holds zeros inside the album.
+bool pads_to_sector(const track_control& t, int n)
+{
+    const settings_record& s = t.ctx.settings;
+    return s.fix != 0 && n == s.ncuts - 1;
+}
+
 // The data bytes track n will hold, when the input's size says so before
 // the first sample: its slice of the input with the silence around it.
 long known_track_bytes(const track_control& t, int n)
@@ -50,10 +64,12 @@ long known_track_bytes(const track_control& t, int n)
     long to = audio_end;
     if (s.ncuts != 0) {
         from = cut_number(ctx, n - 1) * sector_bytes;
-        to = cut_number(ctx, n) * sector_bytes;
+        to = cut_number(ctx, one_output(s) ? s.ncuts - 1 : n) * sector_bytes;
     }
     to = to < audio_end ? to : audio_end;
-    const long audio = to > from ? to - from : 0;
+    long audio = to > from ? to - from : 0;
+    if (pads_to_sector(t, n))
+        audio += (sector_bytes - audio % sector_bytes) % sector_bytes;
     return s.startsilence + audio + s.endsilence;
 }
 
@@ -112,6 +128,10 @@ void close_track(track_control& t, bool last)
         return;
     run_context& ctx = t.ctx;
     const settings_record& s = ctx.settings;
+    if (writes_audio(t) && pads_to_sector(t, t.index)) {
+        const long audio = t.sink->bytes() - t.sink->header_bytes() - s.startsilence;
+        write_silence(t, (sector_bytes - audio % sector_bytes) % sector_bytes);
+    }
     if (writes_audio(t))
         write_silence(t, s.endsilence);
     // A job encodes the track on and says what it wrote, then its sums, when
@@ -178,7 +198,7 @@ int cut_control(track_control& t, process_info& pinfo, bool defer)
             open_track(t, t.index);
         pinfo.fadein_left = static_cast<std::uint64_t>(fade_sectors(s.fadein));
         if (s.ncuts != 0)
-            t.cut_end = cut_number(ctx, t.index);
+            t.cut_end = cut_number(ctx, one_output(s) ? s.ncuts - 1 : t.index);
         else if (s.fadeout != 0)
             t.cut_end = input_sectors(ctx.insize);
     }
@@ -188,7 +208,7 @@ int cut_control(track_control& t, process_info& pinfo, bool defer)
         t.next_sector = sector + 1;
         return 1;
     }
-    if (!named_output(s)) {
+    if (one_output(s)) {
         if (s.fadeout != 0)
             check_fadeout(t, pinfo, sector, t.cut_end);
         t.next_sector = sector + 1;

@@ -6,6 +6,7 @@
 // and after the last.
 
 #include <cstddef>
+#include <string>
 
 #include "run/run_context.h"
 
@@ -24,6 +25,9 @@ void add_track_samples(run_context& ctx, const void* samples, std::size_t bytes)
 /// After the track's "Wrote bytes" line: its sums and, under --verify, how
 /// they compare with the log's. `last`: no track follows in this run.
 void end_track_sums(run_context& ctx, bool last);
+/// The same lines, returned instead of written: for a track whose "Wrote
+/// bytes" line comes later, from the job that encodes it. Empty without --checksums.
+std::string end_track_sums_lines(run_context& ctx, bool last);
 
 /// After the last track: the disc's IDs when the tracks make one (a cue
 /// sheet, or two tracks or more), from the sheet and the image's `cd_bytes`

@@ -28,11 +28,18 @@ bool on_stdin(const char* name)
     return std::strcmp(name, "-") == 0;
 }
 
-std::vector<file_key> inputs_of(const settings_record& s)
+// `l`, where known, adds the files of a sheet of many FILEs.
+std::vector<file_key> inputs_of(const settings_record& s, const layout_state* l)
 {
     std::vector<file_key> in;
     // The input; under --cuesheet the image the sheet names, unless one is given.
-    in.push_back(s.infile != nullptr ? file_key_of(s.infile) : file_key_of_descriptor(STDIN_FILENO));
+    if (!s.join && (l == nullptr || l->joined.empty()))
+        in.push_back(s.infile != nullptr ? file_key_of(s.infile) : file_key_of_descriptor(STDIN_FILENO));
+    for (const char* input : s.inputs)
+        in.push_back(on_stdin(input) ? file_key_of_descriptor(STDIN_FILENO) : file_key_of(input));
+    if (l != nullptr && s.cuesheet != nullptr)
+        for (const input_spec& file : l->joined)
+            in.push_back(file_key_of(file.name));
     if (s.cuesheet != nullptr)
         in.push_back(on_stdin(s.cuesheet) ? file_key_of_descriptor(STDIN_FILENO) : file_key_of(s.cuesheet));
     if (s.verify != nullptr)
@@ -111,13 +118,13 @@ void check_outputs_against_inputs(const std::vector<file_key>& in, const std::ve
 
 void check_standard_streams(const settings_record& s, bool stdout_used, std::FILE*& errors)
 {
-    check_outputs_against_inputs(inputs_of(s), streams_of(stdout_used), errors);
+    check_outputs_against_inputs(inputs_of(s, nullptr), streams_of(stdout_used), errors);
 }
 
 void check_run_files(const settings_record& s, const layout_state& l, bool stdout_used, std::FILE*& errors)
 {
     const std::vector<run_file> out = outputs_of(s, l, stdout_used);
-    check_outputs_against_inputs(inputs_of(s), out, errors);
+    check_outputs_against_inputs(inputs_of(s, &l), out, errors);
     for (std::size_t i = 0; i < out.size(); ++i)
         for (std::size_t j = i + 1; j < out.size(); ++j)
             // Standard output and error may well share a log file.

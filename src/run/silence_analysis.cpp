@@ -9,6 +9,7 @@
 #include "base/whole_file.h"
 #include "plot/plot.h"
 #include "run/cut_control.h"
+#include "run/joined_inputs.h"
 #include "run/track_files.h"
 #include "silence/auto_threshold.h"
 #include "silence/kept_text.h"
@@ -24,7 +25,8 @@ void write_replayed_text(track_control& t, silence_report& report, const kept_va
                          long cd_bytes)
 {
     const settings_record& s = t.ctx.settings;
-    const char* title = s.infile != nullptr ? s.infile : "(stdin)";
+    const std::string shown = input_title(s, t.ctx.layout);
+    const char* title = shown.c_str();
     // The detector's sectors, which a conversion makes other than the input's.
     const auto sectors_read = static_cast<std::uint64_t>(cd_bytes / sector_bytes);
     const std::size_t chunks = kept_chunks(kept);

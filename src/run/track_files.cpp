@@ -175,6 +175,8 @@ int output_track_number(const layout_state& l, int index)
 
 std::string output_track_file(const settings_record& s, const layout_state& l, int index)
 {
+    if (s.image != nullptr)
+        return s.image;
     const int number = output_track_number(l, index);
     if (s.name != nullptr) {
         const cue_track* t = sheet_track(l, number);
@@ -211,11 +213,34 @@ int planned_tracks(const settings_record& s)
 {
     if (!named_output(s))
         return 0;
-    return s.ncuts == 0 ? 1 : s.ncuts - 1;
+    return s.ncuts == 0 || s.image != nullptr ? 1 : s.ncuts - 1;
 }
+
+namespace {
+
+// The one file of --image: exactly as named, of the run's audio.
+void check_image_name(const settings_record& s)
+{
+    if (s.image == nullptr)
+        return;
+    if (s.outfile != nullptr || s.name != nullptr)
+        error_exit(kind_usage, "--image names the one output file: not with -w, an output file name or --name",
+                   nullptr);
+    if (std::strcmp(s.image, "-") == 0)
+        error_exit(kind_usage, "--image takes a file name, not -", nullptr);
+    if (s.silencecuts)
+        error_exit(kind_usage, "--image writes the audio: not with --silencecuts, --silenceinfo or --silencetracks",
+                   nullptr);
+    const std::string f = check_name_format(s.image, s.outformat);
+    if (!f.empty())
+        error_exit(kind_usage, ("--image" + f.substr(std::strlen("--name"))).c_str(), nullptr);
+}
+
+}  // namespace
 
 void check_track_names(const settings_record& s, const layout_state& l)
 {
+    check_image_name(s);
     if (s.name != nullptr && s.outfile != nullptr)
         error_exit(kind_usage, "--name and an output file name can not be used together", nullptr);
     const int count = planned_tracks(s);
@@ -263,6 +288,9 @@ void check_track_outputs(const settings_record& s, const layout_state& l)
             error_exit(kind_usage, kind->option, " needs a run that writes track files (--outfile or --name)");
     }
     if (describes_image(s)) {
+        if (s.join)
+            error_exit(kind_usage, "--writecue and --writetoc with --silencetracks describe the one input "
+                                   "file: not one of --join (--image writes one)", nullptr);
         if (s.infile == nullptr)
             error_exit(kind_usage, "--writecue and --writetoc with --silencetracks need an input file, "
                                    "not standard input", nullptr);
@@ -289,7 +317,7 @@ void check_track_outputs(const settings_record& s, const layout_state& l)
         for (int i = 1; i <= count; ++i) {
             written_track w = written_of(s, l, i, output_track_file(s, l, i), 0);
             const std::size_t next = static_cast<std::size_t>(i);
-            w.audio = next < l.track_starts.size() ? l.track_starts[next] - w.from : 1L << 40;
+            w.audio = next < l.track_starts.size() && s.image == nullptr ? l.track_starts[next] - w.from : 1L << 40;
             w.sectors = w.lead + w.audio + s.endsilence / sector_bytes;
             planned.push_back(w);
         }

@@ -408,3 +408,43 @@ TEST(ChecksumsCli, TrackZeroIsNoneOfTheDiscs)
                   "AccurateRip ID:    002-0000052d-00000ad7-0f000102\nCDDB disc ID:      0f000102\n");
     EXPECT_TRUE(file_exists(dir.file("t.00")));
 }
+
+// One file that holds a disc's tracks (a join, an image of a cue sheet) gives
+// each track its sums, from its INDEX 01 to the next, checked against the
+// log track by track; the disc is the tracks in the file.
+TEST(ChecksumsCli, ImageTracksHaveTheirOwnSums)
+{
+    const std::string missing = missing_peer();
+    if (!missing.empty())
+        GTEST_SKIP() << missing << " not found";
+    const std::vector<peer_sums> p = peers_of({{0, 12}, {12, 25}, {25, -1}});
+    std::string lines;
+    for (int n = 1; n <= 3; ++n)
+        lines += p[n - 1].line() + matches(n, "CRC", p[n - 1].crc) + matches(n, "AccurateRip v1", p[n - 1].ar_v1) +
+                 matches(n, "AccurateRip v2", p[n - 1].ar_v2);
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+    } rows[] = {
+        {"a join into an image", {"--join", "a.wav", "b.wav", "c.wav", "--image", "out.wav"}},
+        {"a join into one track", {"--join", "a.wav", "b.wav", "c.wav", "-w", "out"}},
+        {"a cue sheet's image", {"--cuesheet", "img.cue", "--image", "out.wav"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const scratch_dir dir;
+        const char* const inputs[] = {"a.wav", "b.wav", "c.wav"};
+        for (int n = 1; n <= 3; ++n)
+            write_file(dir.file(inputs[n - 1]), wav_file(input_track(n)));
+        write_file(dir.file("img.wav"), wav_file(input_le));
+        write_file(dir.file("img.cue"), "FILE \"img.wav\" WAVE\n"
+                                        "  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
+                                        "  TRACK 02 AUDIO\n    INDEX 00 00:00:10\n    INDEX 01 00:00:12\n"
+                                        "  TRACK 03 AUDIO\n    INDEX 01 00:00:25\n");
+        write_file(dir.file("rip.log"), xld_log(p));
+        const cli_result r = run_cli(row.args + std::vector<std::string>{"--verify", "rip.log", "--towav"},
+                                     {.cwd = dir.path()});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(sum_lines(r.out), lines + disc_lines);
+    }
+}

@@ -50,6 +50,8 @@ const char* const expected_option_list =
     " -r, --infile NAME  input file, default stdin; \"-\" is stdin or stdout\n"
     " -w, --outfile NAME  output name, the track number appended; default stdout\n"
     " --cut VAL ...     all remaining arguments are cut numbers\n"
+    " --join FILE ...   read the remaining arguments (before --cut) as one stream\n"
+    " --fix             with --join: a track per input, ending on a sector boundary\n"
     " --silencecuts     write cut numbers that cut out the silent intervals\n"
     " --silencethresh   threshold: default 10, -48dB, or auto (found from the input)\n"
     " --silencedelay    silence detection delay, default 30C\n"
@@ -63,6 +65,7 @@ const char* const expected_option_list =
     " --writecue FILE   also write a cue sheet of the tracks or the input image\n"
     " --writetoc FILE   also write a cdrdao TOC of the tracks or the input image\n"
     " --name TEMPLATE   name the tracks: %n number, %t title, %p performer, %% a %\n"
+    " --image NAME      write all the audio to the one file NAME, a sheet's image\n"
     " --noclobber       refuse to overwrite any file\n"
     " --silencetracks   write the cut numbers of one track per stretch of sound\n"
     " --mintrack LEN    shortest track of --silencetracks, default 4s; 0: none\n"
@@ -84,7 +87,8 @@ std::string expected_banner()
     std::string version = version_text;
     version.resize(std::max<std::size_t>(version.size(), 65), ' ');
     return "tracksaw [OPTIONS] [INPUTFILE [OUTPUTFILE]]\n"
-           "tracksaw [OPTIONS] --cut -- CUTNUMBER CUTNUMBER [CUTNUMBER...]\n" +
+           "tracksaw [OPTIONS] --cut -- CUTNUMBER CUTNUMBER [CUTNUMBER...]\n"
+           "tracksaw [OPTIONS] --join INPUTFILE... [--cut -- CUTNUMBER...]\n" +
            version + "(GNU getopt())\n\n"
            "Convert a wav file to one or more cdr files which can be written on CD.\n"
            "Reads stdin, writes stdout. See --help for more information.\n\n";
@@ -135,10 +139,10 @@ TEST(HelpOptionList, FollowsTheLayout)
         "--iscale NUM", "--fscale FLOAT",
         "--startsilence, --ss VAL", "--endsilence, --es VAL", "--swapchannels",
         "--noswapchannels", "--fadein LEN", "--fadeout LEN", "-r, --infile NAME",
-        "-w, --outfile NAME", "--cut VAL ...", "--silencecuts", "--silencethresh",
+        "-w, --outfile NAME", "--cut VAL ...", "--join FILE ...", "--fix", "--silencecuts", "--silencethresh",
         "--silencedelay", "--silenceinfo", "--verbose", "--quiet", "--noconvert", "--cuesheet FILE",
-        "--cuecharset NAME", "--gaps MODE", "--writecue FILE", "--writetoc FILE", "--name TEMPLATE", "--noclobber",
-        "--silencetracks", "--mintrack LEN", "--minsound LEN", "--tracks N", "--silenceplot FILE",
+        "--cuecharset NAME", "--gaps MODE", "--writecue FILE", "--writetoc FILE", "--name TEMPLATE", "--image NAME",
+        "--noclobber", "--silencetracks", "--mintrack LEN", "--minsound LEN", "--tracks N", "--silenceplot FILE",
         "--checksums", "--verify LOG", "--"};
 
     const std::string text = option_list();
@@ -215,7 +219,7 @@ TEST(HelpManual, FollowsTheOutline)
     const std::vector<std::string> expected = {
         "NAME", "SYNOPSIS", "VERSION", "DESCRIPTION", "OPTIONS", "Command line option scanning",
         "Data formats", "Channel swapping", "Scaling / Volume change", "Mono / stereo",
-        "Output file naming", "Input data splitting", "Cutting out silent intervals",
+        "Output file naming", "Input data splitting", "Joining inputs", "Cutting out silent intervals",
         "Information about silences and actual sound parts", "Messages", "Writing wav format",
         "Writing FLAC", "CDR Format", "BUGS / LIMITATIONS", "EXIT STATUS", "EXAMPLES"};
     EXPECT_EQ(section_headings(manual), expected);

@@ -313,6 +313,11 @@ TEST(FlacCli, WritesTaggedTracksWhateverTheJobs)
     const std::string cue = read_file(dir.file("t.cue"));
     EXPECT_NE(cue.find("FILE \"jobs8/01 Ünïcode ♪.flac\" WAVE\n"), std::string::npos) << cue;
     EXPECT_EQ(cue.find(" FLAC\n"), std::string::npos) << cue;
+    // That sheet of FLAC files reads back as the image they were cut from.
+    const cli_result back = run_cli({"--quiet", "--cuesheet", "t.cue", "--towav", "--image", "back.wav"},
+                                    {.cwd = dir.path()});
+    ASSERT_EQ(back.status, 0) << back.err;
+    EXPECT_TRUE(same_bytes(read_file(dir.file("back.wav")), wav));
 }
 
 // FLAC on standard output: one stream with its length up front where the

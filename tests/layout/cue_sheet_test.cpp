@@ -71,9 +71,9 @@ TEST(ParseCueSheet, FieldsOfAnEacSheet)
     const cue_parse_result r = parse_cue_sheet(cue_fixtures::good_sheets()[0].text);
     ASSERT_TRUE(r.ok);
     const cue_sheet& s = r.sheet;
-    EXPECT_EQ(s.file.name, "The Band - The Album.wav");
-    EXPECT_EQ(s.file.type, cue_file_type::wave);
-    EXPECT_EQ(s.file.line, 8);
+    EXPECT_EQ(s.files.front().name, "The Band - The Album.wav");
+    EXPECT_EQ(s.files.front().type, cue_file_type::wave);
+    EXPECT_EQ(s.files.front().line, 8);
     EXPECT_EQ(s.catalog, "0724384260927");
     EXPECT_EQ(s.title, "The Album");
     EXPECT_EQ(s.performer, "The Band");
@@ -130,22 +130,22 @@ TEST(ParseCueSheet, BareNamesTypesGapsAndByteOrderMark)
     {
         const cue_parse_result r = parse_cue_sheet(rows[3].text);
         ASSERT_TRUE(r.ok);
-        EXPECT_EQ(r.sheet.file.name, "image.raw");
-        EXPECT_EQ(r.sheet.file.type, cue_file_type::motorola);
-        EXPECT_EQ(r.sheet.file.line, 2) << "the byte-order mark is not a line";
+        EXPECT_EQ(r.sheet.files.front().name, "image.raw");
+        EXPECT_EQ(r.sheet.files.front().type, cue_file_type::motorola);
+        EXPECT_EQ(r.sheet.files.front().line, 2) << "the byte-order mark is not a line";
         EXPECT_EQ(r.sheet.tracks[0].title, "Bare Words Title");
         EXPECT_EQ(r.sheet.tracks[1].flags, (std::vector<std::string>{"PRE", "4CH"}));
     }
     {
         const cue_parse_result r = parse_cue_sheet(rows[4].text);
         ASSERT_TRUE(r.ok);
-        EXPECT_EQ(r.sheet.file.name, "My Disc Image.wav");
+        EXPECT_EQ(r.sheet.files.front().name, "My Disc Image.wav");
     }
     {
         // PREGAP and POSTGAP are recorded, and move no cut (the plan test above).
         const cue_parse_result r = parse_cue_sheet(rows[2].text);
         ASSERT_TRUE(r.ok);
-        EXPECT_EQ(r.sheet.file.type, cue_file_type::binary);
+        EXPECT_EQ(r.sheet.files.front().type, cue_file_type::binary);
         EXPECT_EQ(r.sheet.tracks[0].pregap, 0);
         EXPECT_EQ(r.sheet.tracks[1].pregap, msf(0, 2, 0));
         EXPECT_EQ(r.sheet.tracks[1].postgap, msf(0, 1, 0));
@@ -163,8 +163,8 @@ TEST(ParseCueSheet, BareNamesTypesGapsAndByteOrderMark)
         const cue_parse_result r =
             parse_cue_sheet("FILE\t\"a b.wav\"\tBinary\rTRACK\t\"01\"\tAudio\rINDEX 01 00:00:00\r");
         ASSERT_TRUE(r.ok) << r.error.text;
-        EXPECT_EQ(r.sheet.file.name, "a b.wav");
-        EXPECT_EQ(r.sheet.file.type, cue_file_type::binary);
+        EXPECT_EQ(r.sheet.files.front().name, "a b.wav");
+        EXPECT_EQ(r.sheet.files.front().type, cue_file_type::binary);
         EXPECT_EQ(r.sheet.tracks[0].line, 2);
     }
 }
@@ -177,7 +177,7 @@ TEST(ParseCueSheet, TextsComeOutInUtf8)
     // 80 the euro sign, 96 an en dash.
     EXPECT_EQ(r.sheet.performer, "Bj\xC3\xB6rk");
     EXPECT_EQ(r.sheet.title, "Caf\xC3\xA9 \xE2\x80\x9CNoir\xE2\x80\x9D");
-    EXPECT_EQ(r.sheet.file.name, "caf\xC3\xA9.wav");
+    EXPECT_EQ(r.sheet.files.front().name, "caf\xC3\xA9.wav");
     EXPECT_EQ(r.sheet.tracks[0].title, "\xE2\x82\xAC 5 \xE2\x80\x93 Ende");
     // A line that is UTF-8 already stays as it is.
     EXPECT_EQ(r.sheet.tracks[1].title, "\xC3\xA9t\xC3\xA9 (UTF-8)");
@@ -220,7 +220,9 @@ TEST(ParseCueSheet, FaultsWithTheirLines)
         {"track 100", head + "TRACK 100 AUDIO\n", 4, "100"},
         {"track not a number", head + "TRACK two AUDIO\n", 4, "two"},
         {"data track", head + "TRACK 02 MODE1/2352\nINDEX 01 00:10:00\n", 4, "MODE1/2352"},
-        {"second file", head + "FILE \"y.wav\" WAVE\n", 4, "FILE"},
+        {"times go back within a second file",
+         head + "FILE \"y.wav\" WAVE\nTRACK 02 AUDIO\nINDEX 01 00:05:00\nINDEX 02 00:04:00\n", 7,
+         "not after the one before (00:05:00)"},
         {"track before file", "REM x\nTRACK 01 AUDIO\n", 2, "before FILE"},
         {"index before track", "FILE x.wav WAVE\nINDEX 01 00:00:00\n", 2, "INDEX before any TRACK"},
         {"pregap before track", "FILE x.wav WAVE\nPREGAP 00:02:00\n", 2, "PREGAP before any TRACK"},

@@ -357,7 +357,7 @@ TEST(WriteImageCue, IndexZeroOnlyWhereAGapStarts)
     // The reader takes it back as it was meant.
     const cue_parse_result back = parse_cue_sheet(r.text);
     ASSERT_TRUE(back.ok) << back.error.text;
-    EXPECT_EQ(back.sheet.file.name, "rec ording.wav");
+    EXPECT_EQ(back.sheet.files.front().name, "rec ording.wav");
     ASSERT_EQ(back.sheet.tracks.size(), tracks.size());
     for (std::size_t i = 0; i < tracks.size(); ++i) {
         SCOPED_TRACE(i);
