@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -245,6 +247,50 @@ TEST(JoinCli, AnInputThatCannotBeReadEndsTheRunBeforeAnyOutput)
         EXPECT_EQ(own_error_lines(r.err), row.line + "\n");
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(folder_files(dir.path()), before);
+    }
+}
+
+struct onto_input_row {
+    const char* name;
+    std::vector<std::string> args;
+    std::string shown;  // the output named in the line
+};
+
+// No output may be one of the inputs, whichever input it is and however it
+// is named: the run ends with kind 3 before anything is written.
+TEST(JoinCli, NoOutputIsAnyOfTheInputs)
+{
+    const std::vector<onto_input_row> rows = {
+        {"the image onto the last input", {"--join", "a.wav", "b.wav", "t.02", "--towav", "--image", "t.02"}, "t.02"},
+        {"the image onto an input through a link",
+         {"--join", "a.wav", "b.wav", "t.02", "--towav", "--image", "link.wav"},
+         "link.wav"},
+        {"a track of --fix onto a later input", {"--join", "a.wav", "b.wav", "t.02", "--fix", "--towav", "-w", "t"},
+         "t.02"},
+        {"the sheet onto the first input",
+         {"--join", "a.wav", "b.wav", "--towav", "--image", "x.wav", "--writecue", "a.wav"},
+         "a.wav"},
+        {"the image onto a file of a sheet", {"--cuesheet", "two.cue", "--towav", "--image", "b.wav"}, "b.wav"},
+    };
+    for (const onto_input_row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const scratch_dir dir;
+        write_file(dir.file("a.wav"), wav_file(distinct_pcm(3 * sector + 100, 1)));
+        write_file(dir.file("b.wav"), wav_file(distinct_pcm(2 * sector, 2)));
+        write_file(dir.file("t.02"), wav_file(distinct_pcm(2 * sector, 3)));
+        ASSERT_EQ(symlink("b.wav", dir.file("link.wav").c_str()), 0);
+        write_file(dir.file("two.cue"), "FILE a.wav WAVE\nTRACK 01 AUDIO\nINDEX 01 00:00:00\nFILE b.wav WAVE\n"
+                                        "TRACK 02 AUDIO\nINDEX 01 00:00:00\n");
+        const std::vector<std::string> before = folder_files(dir.path());
+        std::vector<std::string> kept;
+        for (const std::string& name : before)
+            kept.push_back(read_file(dir.file(name)));
+        const cli_result r = run_cli(row.args, {.cwd = dir.path()});
+        EXPECT_EQ(r.status, 3);
+        EXPECT_EQ(own_error_lines(r.err), "tracksaw: error: output file is the input file: " + row.shown + "\n");
+        ASSERT_EQ(folder_files(dir.path()), before);
+        for (std::size_t k = 0; k < before.size(); ++k)
+            EXPECT_EQ(read_file(dir.file(before[k])), kept[k]) << before[k];
     }
 }
 
