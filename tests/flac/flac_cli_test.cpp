@@ -412,6 +412,20 @@ TEST(FlacCli, EndsAsDamageAndCutsSay)
             EXPECT_LE(written.size(), static_cast<std::size_t>(c.most_out) * 4);
         }
     }
+    // A cut run that leaves out the damaged start of a file seeks past it,
+    // never decoding it; a pipe can only decode its way there.
+    for (const given g : {given::named, given::piped}) {
+        SCOPED_TRACE(name_of(g));
+        std::remove(dir.file("t.01").c_str());
+        const cli_result r = run_on(dir, damaged, g, {"--toraw", "-o", "-w", "t", "--cut", "400", "450"});
+        if (g == given::named) {
+            EXPECT_EQ(r.status, 0) << r.err;
+            EXPECT_TRUE(same_bytes(read_file(dir.file("t.01")), samples.substr(400 * 2352, 50 * 2352)));
+        } else {
+            EXPECT_EQ(r.status, 3);
+            EXPECT_EQ(own_error_lines(r.err), "tracksaw: error: FLAC data damaged at sample 13824\n");
+        }
+    }
 }
 
 TEST(FlacCli, RefusesWhatFlacTracksCanNotDo)
