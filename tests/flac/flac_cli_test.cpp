@@ -112,6 +112,12 @@ TEST(FlacCli, DecodesWhatTheFlacCommandDecodes)
                       g == given::piped ? unsized_input : sized_input(cd_bytes));
             EXPECT_EQ(r.out.find(l.converting != nullptr ? l.converting : "Converting") != std::string::npos,
                       l.converting != nullptr);
+            // Onto a pipe, where only a sized input's header can be whole.
+            if (g != given::piped) {
+                const cli_result p = run_on(dir, flac, g, {"--quiet", "--towav", "-w", "-"});
+                ASSERT_EQ(p.status, 0) << p.err;
+                EXPECT_TRUE(same_bytes(p.out, ref.out));
+            }
         }
     }
 }
