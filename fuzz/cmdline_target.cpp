@@ -267,11 +267,17 @@ bool joined_stream(const settings_record& s, std::string& stream, bool& little, 
 
 // --fix under plain settings without silence: the tracks out.01 ... laid end
 // to end are the stream and zeros to a whole sector; each but the last ends
-// at the sector boundary at or before its input's end.
+// at the sector boundary at or before its input's end. FLAC tracks are read
+// as the samples they decode to.
 void check_fixed_tracks(const settings_record& s, const std::string& stream, const std::vector<long>& starts)
 {
+    const bool flac = s.outformat == fmt_flac;
     settings_record raw = s;
     raw.informat = fmt_raw;
+    if (flac) {
+        raw.outformat = fmt_raw;
+        raw.out_little = 1;
+    }
     const fuzz::input_samples whole{false, false, false, static_cast<long>(stream.size()), 0};
     std::string want = fuzz::expected_audio(stream, whole, 0, whole.bytes - whole.bytes % 4, raw);
     const std::size_t sector = sector_bytes;
@@ -281,7 +287,7 @@ void check_fixed_tracks(const settings_record& s, const std::string& stream, con
         char number[24];
         std::snprintf(number, sizeof number, ".%02zu", k + 1);
         const std::string name = s.outfile + std::string(number);
-        const std::string data = fuzz::read_file(name);
+        const std::string data = flac ? fuzz::flac_samples(name, fuzz::read_file(name)) : fuzz::read_file(name);
         const std::size_t header = s.outformat == fmt_wav ? 44 : 0;
         if (data.size() < header)
             fuzz::fail("--fix: track %s of %zu bytes", name.c_str(), data.size());
