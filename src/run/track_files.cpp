@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "base/cd.h"
@@ -236,6 +237,20 @@ void check_image_name(const settings_record& s)
         error_exit(kind_usage, ("--image" + f.substr(std::strlen("--name"))).c_str(), nullptr);
 }
 
+void refuse_long_component(const std::string& name, const std::string& what)
+{
+    std::size_t component = 0;
+    for (const char c : name) {
+        component = c == '/' ? 0 : component + 1;
+        if (component > longest_name_component)
+            error_exit(kind_usage,
+                       (what + " has a component of more than " + std::to_string(longest_name_component) +
+                        " bytes: ")
+                           .c_str(),
+                       name.c_str());
+    }
+}
+
 }  // namespace
 
 void check_track_names(const settings_record& s, const layout_state& l)
@@ -259,17 +274,15 @@ void check_track_names(const settings_record& s, const layout_state& l)
         std::snprintf(track, sizeof track, "%02i", output_track_number(l, i));
         if (name.empty() || name == "/")
             error_exit(kind_usage, "--name makes an empty name for track ", track);
-        std::size_t component = 0;
-        for (const char c : name) {
-            component = c == '/' ? 0 : component + 1;
-            if (component > longest_name_component)
-                error_exit(kind_usage,
-                           ("the name of track " + std::string(track) + " has a component of more than " +
-                            std::to_string(longest_name_component) + " bytes: ")
-                               .c_str(),
-                           name.c_str());
-        }
+        refuse_long_component(name, "the name of track " + std::string(track));
     }
+    // The sheets and the plot are written last: a name the file system
+    // cannot take would fail only after every track is written.
+    const std::pair<const char*, const char*> others[] = {
+        {"--writecue", s.writecue}, {"--writetoc", s.writetoc}, {"--silenceplot", s.silenceplot}};
+    for (const auto& [option, path] : others)
+        if (path != nullptr)
+            refuse_long_component(path, "the name of " + std::string(option));
 }
 
 void check_track_outputs(const settings_record& s, const layout_state& l)

@@ -38,7 +38,8 @@ inline constexpr std::size_t longest_name_component = 255;
 
 /// Before anything is opened: refuses a --name template that cannot name the
 /// run's tracks, and a track name that is empty or has a component longer
-/// than longest_name_component.
+/// than longest_name_component, and a --writecue, --writetoc or --silenceplot
+/// name with such a component.
 void check_track_names(const settings_record& s, const layout_state& l);
 
 /// Before anything is opened: refuses what --writecue and --writetoc cannot

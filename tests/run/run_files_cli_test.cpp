@@ -191,6 +191,13 @@ TEST(RunFiles, NamesFromASheetStayInTheirFolder)
         {{"--cuesheet", "long.cue", "--name", "%n %t.wav", "--towav"},
          "the name of track 02 has a component of more than 255 bytes: 02 " + long_title + ".wav"},
         {{"--cuesheet", "empty.cue", "--name", "%t"}, "--name makes an empty name for track 01"},
+        // The sheets and the plot come last: refused before the tracks too.
+        {{"--cuesheet", "album.cue", "--name", "%n.wav", "--towav", "--writecue", "d/" + long_title + ".cue"},
+         "the name of --writecue has a component of more than 255 bytes: d/" + long_title + ".cue"},
+        {{"--cuesheet", "album.cue", "--name", "%n.wav", "--towav", "--writetoc", long_title + ".toc"},
+         "the name of --writetoc has a component of more than 255 bytes: " + long_title + ".toc"},
+        {{"--silencetracks", "--silenceplot", long_title + ".svg", "album.wav"},
+         "the name of --silenceplot has a component of more than 255 bytes: " + long_title + ".svg"},
     };
     for (const auto& [args, line] : refusals) {
         SCOPED_TRACE(line.substr(0, 40));
