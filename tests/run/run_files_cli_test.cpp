@@ -100,6 +100,15 @@ TEST(RunFiles, EveryRouteOntoAnInputOrAnotherOutputIsRefused)
          "tracksaw: error: tracks 01 and 02 name one file: t.02\n" + hint, "stderr"},
         {"messages into a track", {"-w", "t", "a.wav", "--cut", "0", "1", "0"}, ">t.01", {}, "", 2,
          "tracksaw: error: standard output is the output file t.01\n" + hint, "stderr"},
+        // A folder that is not there: refused before the files opened before it are written.
+        {"a sheet in a folder that is not there", {"--writecue", "gone/t.cue", "-w", "t", "a.wav", "--cut", "0", "1", "2"},
+         "", {}, "", 3, "tracksaw: error: opening file gone/t.cue (No such file or directory)\n", "stderr"},
+        {"a later track in a folder that is not there", {"--cuesheet", "album.cue", "--towav", "--name", "%t/%n.wav"},
+         "", {}, lines({"FILE \"album.wav\" WAVE", "TRACK 01 AUDIO", "INDEX 01 00:00:00", "TRACK 02 AUDIO",
+                        "TITLE \"gone\"", "INDEX 01 00:02:00"}),
+         3, "tracksaw: error: opening file gone/02.wav (No such file or directory)\n", "stderr"},
+        {"a sheet under a file", {"--writecue", "a.wav/t.cue", "-w", "t", "a.wav"}, "", {}, "", 3,
+         "tracksaw: error: opening file a.wav/t.cue (Not a directory)\n", "stderr"},
         {"errors into the sheet written", {"-w", "t", "--writecue", "t.cue", "a.wav"}, "2>t.cue", {}, "", 2,
          "tracksaw: error: standard error is the file of --writecue\n" + hint, "t.cue"},
     };
