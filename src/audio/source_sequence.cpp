@@ -18,7 +18,7 @@ void turn_samples(unsigned char* p, std::size_t n)
 
 class source_sequence final : public input_source {
 public:
-    source_sequence(std::vector<input_spec> inputs, messages& m) : inputs_(std::move(inputs)), m_(m)
+    source_sequence(const std::vector<input_spec>& inputs, messages& m) : inputs_(inputs), m_(m)
     {
         open_next();
         little_ = current_->little();
@@ -86,7 +86,7 @@ private:
         ++next_;
     }
 
-    std::vector<input_spec> inputs_;
+    const std::vector<input_spec>& inputs_;
     messages& m_;
     std::unique_ptr<input_source> current_;
     std::size_t next_ = 0;  // the input opened after the current one
@@ -109,9 +109,9 @@ long probe_sequence_size(const std::vector<input_spec>& inputs, messages& m)
     return total;
 }
 
-std::unique_ptr<input_source> open_source_sequence(std::vector<input_spec> inputs, messages& m)
+std::unique_ptr<input_source> open_source_sequence(const std::vector<input_spec>& inputs, messages& m)
 {
     if (inputs.size() == 1)
         return open_input_source(inputs.front(), m);
-    return std::make_unique<source_sequence>(std::move(inputs), m);
+    return std::make_unique<source_sequence>(inputs, m);
 }

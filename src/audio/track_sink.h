@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/settings.h"
+#include "flac/flac_encoder.h"
 
 struct messages;
 
@@ -20,7 +21,7 @@ struct sink_spec {
     /// since the run's checks.
     bool noclobber = false;
     /// FLAC: the level of compression.
-    int flac_level = 5;
+    int flac_level = flac_default_level;
 };
 
 /// One track as the run opens it.

@@ -9,6 +9,7 @@
 #include "base/error.h"
 #include "base/settings.h"
 #include "cli/silence_settings.h"
+#include "flac/flac_encoder.h"
 
 namespace {
 
@@ -134,7 +135,8 @@ constexpr option_row rows[] = {
      [](settings_record& s, value_t) { output_format(s, fmt_flac, 1); }},
     {{"flaclevel"}, "", 0, true, 50, "N", "FLAC compression, 0 (fastest) to 8 (smallest), default 5",
      [](settings_record& s, value_t v) {
-         s.flaclevel = static_cast<int>(whole_number(v, 0, 8, "--flaclevel takes 0 to 8, not "));
+         s.flaclevel = static_cast<int>(
+             whole_number(v, flac_lowest_level, flac_highest_level, "--flaclevel takes 0 to 8, not "));
          s.flac_only = "--flaclevel";
      }},
     {{"tag"}, "", 0, true, 51, "NAME=VALUE", "add or replace a tag of the FLAC tracks (again for more)",

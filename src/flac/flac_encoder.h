@@ -6,10 +6,14 @@
 #include <string>
 #include <vector>
 
+inline constexpr int flac_lowest_level = 0;
+inline constexpr int flac_highest_level = 8;
+inline constexpr int flac_default_level = 5;
+
 /// How a stream of CD audio is encoded.
 struct flac_encoding {
     /// 0 (fastest) to 8 (smallest), as the presets of libFLAC.
-    int level = 5;
+    int level = flac_default_level;
     /// Samples a channel will hold, 0 where not known. Goes into STREAMINFO
     /// up front, which is all a pipe gets; a file's is rewritten at the end.
     std::uint64_t total_samples = 0;
@@ -18,10 +22,6 @@ struct flac_encoding {
     /// Bytes of padding after the tags, for editing them later in place.
     unsigned padding = 8192;
 };
-
-inline constexpr int flac_lowest_level = 0;
-inline constexpr int flac_highest_level = 8;
-inline constexpr int flac_default_level = 5;
 
 /// Encodes CD audio into a FLAC stream on a file descriptor, with libFLAC.
 /// On a file that can seek, STREAMINFO (length, MD5) and a SEEKTABLE (a

@@ -171,13 +171,16 @@ void run(conversion& c)
     if (s.outformat == fmt_flac && named_output(s))
         c.tracks.jobs = std::make_unique<track_jobs>(ctx.msgs, job_count(s.jobs));
     c.title = input_title(s, ctx.layout);
-    std::vector<input_spec> inputs = run_inputs(s, ctx.layout);
+    // The run's inputs as one stream; a sequence of one is that input's own
+    // source. The joined ones are read where the layout holds them.
     if (ctx.layout.joined.empty()) {
-        inputs.front().not_framed = unread_wave_fault(s, ctx.layout);
-        inputs.front().not_flac = unread_flac_fault(s, ctx.layout);
+        std::vector<input_spec> one = {input_of(s)};
+        one.front().not_framed = unread_wave_fault(s, ctx.layout);
+        one.front().not_flac = unread_flac_fault(s, ctx.layout);
+        c.source = open_source_sequence(one, ctx.msgs);
+    } else {
+        c.source = open_source_sequence(ctx.layout.joined, ctx.msgs);
     }
-    // The run's inputs as one stream; a sequence of one is that input's own source.
-    c.source = open_source_sequence(std::move(inputs), ctx.msgs);
     c.tracks.input = c.source.get();
     check_image_input(s, c.source->cd_audio_on_disk());
     if (c.source->cd_audio_on_disk() && samples_pass_unchanged(s))

@@ -208,11 +208,6 @@ void load_join(settings_record& s, layout_state& l, messages& m)
     s.ncuts = static_cast<int>(l.track_starts.size()) + 1;
 }
 
-std::vector<input_spec> run_inputs(const settings_record& s, const layout_state& l)
-{
-    return l.joined.empty() ? std::vector<input_spec>{input_of(s)} : l.joined;
-}
-
 std::string input_title(const settings_record& s, const layout_state& l)
 {
     if (l.joined.empty())

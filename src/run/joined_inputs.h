@@ -31,10 +31,6 @@ void print_moved_starts(messages& m, const std::vector<input_spec>& inputs, cons
 /// with --fix its tracks are the cut numbers. `--fix` without --join is refused.
 void load_join(settings_record& s, layout_state& l, messages& m);
 
-/// The inputs the run reads, in order: the joined ones, or the one of the
-/// settings.
-std::vector<input_spec> run_inputs(const settings_record& s, const layout_state& l);
-
 /// How the report and the silence table name the input: its file, (stdin),
 /// or of many inputs the first and how many more: "a.wav + 2 more (joined)".
 std::string input_title(const settings_record& s, const layout_state& l);

@@ -112,6 +112,12 @@ TEST(FlacCli, DecodesWhatTheFlacCommandDecodes)
                       g == given::piped ? unsized_input : sized_input(cd_bytes));
             EXPECT_EQ(r.out.find(l.converting != nullptr ? l.converting : "Converting") != std::string::npos,
                       l.converting != nullptr);
+            // Onto a pipe, where only a sized input's header can be whole.
+            if (g != given::piped) {
+                const cli_result p = run_on(dir, flac, g, {"--quiet", "--towav", "-w", "-"});
+                ASSERT_EQ(p.status, 0) << p.err;
+                EXPECT_TRUE(same_bytes(p.out, ref.out));
+            }
         }
     }
 }
@@ -410,6 +416,20 @@ TEST(FlacCli, EndsAsDamageAndCutsSay)
             const std::string written = file_exists(dir.file("t.01")) ? read_file(dir.file("t.01")) : "";
             EXPECT_EQ(samples.compare(0, written.size(), written), 0);
             EXPECT_LE(written.size(), static_cast<std::size_t>(c.most_out) * 4);
+        }
+    }
+    // A cut run that leaves out the damaged start of a file seeks past it,
+    // never decoding it; a pipe can only decode its way there.
+    for (const given g : {given::named, given::piped}) {
+        SCOPED_TRACE(name_of(g));
+        std::remove(dir.file("t.01").c_str());
+        const cli_result r = run_on(dir, damaged, g, {"--toraw", "-o", "-w", "t", "--cut", "400", "450"});
+        if (g == given::named) {
+            EXPECT_EQ(r.status, 0) << r.err;
+            EXPECT_TRUE(same_bytes(read_file(dir.file("t.01")), samples.substr(400 * 2352, 50 * 2352)));
+        } else {
+            EXPECT_EQ(r.status, 3);
+            EXPECT_EQ(own_error_lines(r.err), "tracksaw: error: FLAC data damaged at sample 13824\n");
         }
     }
 }

@@ -6,12 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
 #include "run/join_fixtures.h"
 #include "support/audio_fixtures.h"
 #include "support/cli_run.h"
+#include "support/flac_files.h"
 #include "support/folder_files.h"
 #include "support/program_path.h"
 #include "support/run_messages.h"
@@ -108,6 +111,48 @@ TEST(JoinCli, AnImageHoldsTheInputsLaidEndToEndWithATrackAtEach)
         GTEST_SKIP() << "shntool is not installed: its join and cue did not check the results";
 }
 
+// Three wav inputs of lengths that are not whole sectors and a FLAC one, the
+// second and the fourth tagged (LIST INFO, Vorbis comments): the image holds
+// their samples, each track starts at its input rounded to the nearest
+// sector, titled by its tags; shntool's join and cue make the same of them.
+TEST(JoinCli, AFlacInputJoinsByItsSamplesAndNamesItsTrackByItsComments)
+{
+    NEED_FLAC_TOOLS();
+    const scratch_dir dir;
+    const std::string a = distinct_pcm(10 * sector + 1176, 1);
+    const std::string b = distinct_pcm(3 * sector + 600, 2);
+    const std::string c = distinct_pcm(2 * sector + 1000, 3);
+    const std::string d = distinct_pcm(4 * sector + 8, 4);
+    write_file(dir.file("a.wav"), wav_file(a));
+    write_file(dir.file("b.wav"), join_fixtures::tagged_wav(b, "Beta", "B Band"));
+    write_file(dir.file("c.wav"), wav_file(c));
+    const scratch_dir src;
+    write_file(dir.file("d.flac"), flac_encoded(src, "d", wav_file(d), "-T TITLE=Delta -T 'ARTIST=D Band'"));
+    const cli_result r = run_cli({"--join", "a.wav", "b.wav", "c.wav", "d.flac", "--towav", "--image", "img.wav",
+                                  "--writecue", "img.cue"},
+                                 {.cwd = dir.path()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(same_bytes(read_file(dir.file("img.wav")), wav_file(a + b + c + d)));
+    // b starts 10 sectors and 1176 bytes in (half a sector: up), c 13 and
+    // 1776 (up), d 16 and 424 (down).
+    EXPECT_EQ(read_file(dir.file("img.cue")),
+              "FILE \"img.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n  TRACK 02 AUDIO\n    TITLE \"Beta\"\n"
+              "    PERFORMER \"B Band\"\n    INDEX 01 00:00:11\n  TRACK 03 AUDIO\n    INDEX 01 00:00:14\n"
+              "  TRACK 04 AUDIO\n    TITLE \"Delta\"\n    PERFORMER \"D Band\"\n    INDEX 01 00:00:16\n");
+    EXPECT_EQ(lines_starting(r.out, "input "),
+              "input b.wav starts 1176 bytes into a sector: its track starts at 00:00:11 in the sheet\n"
+              "input c.wav starts 1776 bytes into a sector: its track starts at 00:00:14 in the sheet\n"
+              "input d.flac starts 424 bytes into a sector: its track starts at 00:00:16 in the sheet\n");
+
+    if (!have_program("shntool"))
+        GTEST_SKIP() << "shntool is not installed: its join and cue did not check the image";
+    std::string cue;
+    ASSERT_EQ(run_shell("cd '" + dir.path() + "' && shntool cue a.wav b.wav c.wav d.flac", &cue), 0);
+    EXPECT_EQ(index01_sectors(cue), index01_sectors(read_file(dir.file("img.cue")))) << cue;
+    ASSERT_EQ(run_shell("cd '" + dir.path() + "' && shntool join -q -n -O always a.wav b.wav c.wav d.flac"), 0);
+    EXPECT_TRUE(same_bytes(wav_data(dir.file("joined.wav")), wav_data(dir.file("img.wav"))));
+}
+
 // --fix: each input a track that ends at the sector boundary at or before
 // its end, the bytes beyond it starting the next, the last padded with zeros
 // to a whole sector, as shntool fix makes them.
@@ -202,6 +247,50 @@ TEST(JoinCli, AnInputThatCannotBeReadEndsTheRunBeforeAnyOutput)
         EXPECT_EQ(own_error_lines(r.err), row.line + "\n");
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(folder_files(dir.path()), before);
+    }
+}
+
+struct onto_input_row {
+    const char* name;
+    std::vector<std::string> args;
+    std::string shown;  // the output named in the line
+};
+
+// No output may be one of the inputs, whichever input it is and however it
+// is named: the run ends with kind 3 before anything is written.
+TEST(JoinCli, NoOutputIsAnyOfTheInputs)
+{
+    const std::vector<onto_input_row> rows = {
+        {"the image onto the last input", {"--join", "a.wav", "b.wav", "t.02", "--towav", "--image", "t.02"}, "t.02"},
+        {"the image onto an input through a link",
+         {"--join", "a.wav", "b.wav", "t.02", "--towav", "--image", "link.wav"},
+         "link.wav"},
+        {"a track of --fix onto a later input", {"--join", "a.wav", "b.wav", "t.02", "--fix", "--towav", "-w", "t"},
+         "t.02"},
+        {"the sheet onto the first input",
+         {"--join", "a.wav", "b.wav", "--towav", "--image", "x.wav", "--writecue", "a.wav"},
+         "a.wav"},
+        {"the image onto a file of a sheet", {"--cuesheet", "two.cue", "--towav", "--image", "b.wav"}, "b.wav"},
+    };
+    for (const onto_input_row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const scratch_dir dir;
+        write_file(dir.file("a.wav"), wav_file(distinct_pcm(3 * sector + 100, 1)));
+        write_file(dir.file("b.wav"), wav_file(distinct_pcm(2 * sector, 2)));
+        write_file(dir.file("t.02"), wav_file(distinct_pcm(2 * sector, 3)));
+        ASSERT_EQ(symlink("b.wav", dir.file("link.wav").c_str()), 0);
+        write_file(dir.file("two.cue"), "FILE a.wav WAVE\nTRACK 01 AUDIO\nINDEX 01 00:00:00\nFILE b.wav WAVE\n"
+                                        "TRACK 02 AUDIO\nINDEX 01 00:00:00\n");
+        const std::vector<std::string> before = folder_files(dir.path());
+        std::vector<std::string> kept;
+        for (const std::string& name : before)
+            kept.push_back(read_file(dir.file(name)));
+        const cli_result r = run_cli(row.args, {.cwd = dir.path()});
+        EXPECT_EQ(r.status, 3);
+        EXPECT_EQ(own_error_lines(r.err), "tracksaw: error: output file is the input file: " + row.shown + "\n");
+        ASSERT_EQ(folder_files(dir.path()), before);
+        for (std::size_t k = 0; k < before.size(); ++k)
+            EXPECT_EQ(read_file(dir.file(before[k])), kept[k]) << before[k];
     }
 }
 
@@ -324,28 +413,36 @@ TEST(JoinCli, AnInputEndingInPartOfAFrameLosesThatPartAlone)
     EXPECT_EQ(index01_sectors(read_file(dir.file("x.cue"))), (std::vector<long>{0, 2}));
 }
 
-// However many inputs, one is open at a time: forty of them join under a
-// limit of twelve descriptors.
+// However many inputs, one is open at a time: forty of them with their sheet
+// and 999 into an image alone join under a limit of twelve descriptors.
 TEST(JoinCli, OneInputIsOpenAtATime)
 {
     const std::string prlimit = program_path("prlimit");
     if (prlimit.empty())
         GTEST_SKIP() << "prlimit is not installed: the descriptors cannot be limited";
-    const scratch_dir dir;
-    std::vector<std::string> args = {"--join"};
-    std::string all;
-    for (int k = 0; k < 40; ++k) {
-        const std::string data = distinct_pcm(sector + 4L * k, k);
-        const std::string name = "in" + std::to_string(k) + ".wav";
-        write_file(dir.file(name), wav_file(data));
-        args.push_back(name);
-        all += data;
+    for (const int count : {40, 999}) {
+        SCOPED_TRACE(count);
+        const scratch_dir dir;
+        std::vector<std::string> args = {"--join"};
+        std::string all;
+        for (int k = 0; k < count; ++k) {
+            const std::string data = distinct_pcm(sector + 4L * (k % 300), k);
+            const std::string name = "in" + std::to_string(k) + ".wav";
+            write_file(dir.file(name), wav_file(data));
+            args.push_back(name);
+            all += data;
+        }
+        args.insert(args.end(), {"--toraw", "-o", "--image", "x.raw"});
+        // A sheet has 99 tracks at most.
+        if (count <= 99)
+            args.insert(args.end(), {"--writecue", "x.cue"});
+        const cli_result r = run_cli(args, {.cwd = dir.path(), .prefix = {prlimit, "--nofile=12", "--"}});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(same_bytes(read_file(dir.file("x.raw")), all));
+        if (count <= 99) {
+            EXPECT_EQ(index01_sectors(read_file(dir.file("x.cue"))).size(), static_cast<std::size_t>(count));
+        }
     }
-    args.insert(args.end(), {"--toraw", "-o", "--image", "x.raw", "--writecue", "x.cue"});
-    const cli_result r = run_cli(args, {.cwd = dir.path(), .prefix = {prlimit, "--nofile=12", "--"}});
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_TRUE(same_bytes(read_file(dir.file("x.raw")), all));
-    EXPECT_EQ(index01_sectors(read_file(dir.file("x.cue"))).size(), 40u);
 }
 
 struct refusal_row {
