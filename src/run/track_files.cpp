@@ -197,6 +197,11 @@ bool writes_track_files(const settings_record& s)
 
 std::vector<std::string> output_track_tags(const settings_record& s, const layout_state& l, int index)
 {
+    const std::vector<std::string> run_tags(s.tags.begin(), s.tags.end());
+    const cue_sheet* sheet = l.from_sheet ? &l.sheet : nullptr;
+    // The one file of --image holds every track: it is tagged as the disc.
+    if (s.image != nullptr)
+        return track_tags(sheet, {}, run_tags);
     track_place place;
     if (l.from_sheet) {
         place.number = output_track_number(l, index);
@@ -206,8 +211,7 @@ std::vector<std::string> output_track_tags(const settings_record& s, const layou
         place.number = index;
         place.total = s.ncuts - 1;
     }
-    const std::vector<std::string> run_tags(s.tags.begin(), s.tags.end());
-    return track_tags(l.from_sheet ? &l.sheet : nullptr, place, run_tags);
+    return track_tags(sheet, place, run_tags);
 }
 
 int planned_tracks(const settings_record& s)

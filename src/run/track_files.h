@@ -22,7 +22,8 @@ std::string output_track_file(const settings_record& s, const layout_state& l, i
 
 /// The tags of output track `index` from the sheet and the run's --tag: its
 /// TRACK number (0 for the audio before the first) of the sheet's tracks,
-/// or, cutting without a sheet, its place among the run's tracks.
+/// or, cutting without a sheet, its place among the run's tracks; the one
+/// file of --image, the disc's tags alone.
 std::vector<std::string> output_track_tags(const settings_record& s, const layout_state& l, int index);
 
 /// The run writes audio tracks to named files (not standard output, not the
