@@ -92,6 +92,22 @@ void hash_queue(checksum_worker& w)
     }
 }
 
+// The thread blocks every signal, so that a signal interrupts the caller's
+// reads and writes, not the hashing.
+void start_md5_thread(checksum_worker& w)
+{
+    sigset_t all;
+    sigset_t before;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &before);
+    try {
+        w.hash = std::thread([&w] { hash_queue(w); });
+    } catch (const std::system_error&) {
+        // No thread to be had: the MD5 is taken in this one, slower.
+    }
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+}
+
 // Sums the filled slot here and hands it to the thread for the MD5.
 void pass_slot(checksum_worker& w, bool ends_track)
 {
@@ -151,19 +167,8 @@ void start_track_checksums(checksum_stream& stream, bool first_track)
     if (!stream.worker) {
         stream.worker.reset(new checksum_worker);
         md5_init(&stream.worker->md5);
-        // The thread blocks every signal, so that a signal interrupts the
-        // caller's reads and writes, not the hashing.
-        sigset_t all;
-        sigset_t before;
-        sigfillset(&all);
-        pthread_sigmask(SIG_BLOCK, &all, &before);
-        try {
-            checksum_worker& w = *stream.worker;
-            w.hash = std::thread([&w] { hash_queue(w); });
-        } catch (const std::system_error&) {
-            // No thread to be had: the MD5 is taken in this one, slower.
-        }
-        pthread_sigmask(SIG_SETMASK, &before, nullptr);
+        if (stream.md5_thread)
+            start_md5_thread(*stream.worker);
     }
     checksum_worker& w = *stream.worker;
     if (w.in_track)

@@ -18,6 +18,8 @@ struct checksum_worker_deleter {
 
 /// One track's sums at a time. Assigning {} stops the thread.
 struct checksum_stream {
+    /// false: the MD5 is taken in the caller's thread, as where no thread can be had.
+    bool md5_thread = true;
     std::unique_ptr<checksum_worker, checksum_worker_deleter> worker;
 };
 

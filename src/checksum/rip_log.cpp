@@ -76,19 +76,16 @@ std::optional<std::uint32_t> take_sum(std::string_view& s)
     return value;
 }
 
-// A track number of one or two digits.
-std::optional<int> take_track_number(std::string_view& s)
+// A track number: its digits, however many, so that a number a CD cannot
+// have is refused rather than taken for a line of text.
+std::string_view take_track_number(std::string_view& s)
 {
     std::size_t n = 0;
     while (n < s.size() && is_digit(s[n]))
         ++n;
-    if (n == 0 || n > 2)
-        return std::nullopt;
-    int number = 0;
-    for (std::size_t i = 0; i < n; ++i)
-        number = number * 10 + (s[i] - '0');
+    const std::string_view digits = s.substr(0, n);
     s.remove_prefix(n);
-    return number;
+    return digits;
 }
 
 // EAC's log is UTF-16 LE behind its byte-order mark; only the ASCII in it
@@ -241,15 +238,16 @@ struct log_reader {
             return true;
         std::string_view rest = text;
         if (take_prefix(rest, "Track") && take_blanks(rest)) {
-            const std::optional<int> number = take_track_number(rest);
-            if (number) {
-                if (*number < 1 || *number > last_track_number)
-                    return fail(line, "track number " + std::to_string(*number) + " is not 1 to 99");
+            const std::string_view digits = take_track_number(rest);
+            if (!digits.empty()) {
+                const int number = small_number(digits, last_track_number);
+                if (number < 1)
+                    return fail(line, "track number " + std::string(digits) + " is not 1 to 99");
                 if (rest.empty())
-                    return open_section(*number, line);
+                    return open_section(number, line);
                 // EAC's AccurateRip summary of an image: "Track  1  accurately ripped ...".
                 take_blanks(rest);
-                return summary_line(*number, rest, line);
+                return summary_line(number, rest, line);
             }
         }
         const char* fault = nullptr;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "audio/file_identity.h"
@@ -131,6 +132,19 @@ void check_run_files(const settings_record& s, const layout_state& l, bool stdou
 {
     const std::vector<run_file> out = outputs_of(s, l, stdout_used);
     check_outputs_against_inputs(s, &l, out, errors);
+    // The program makes no folders: a file in one that is not there fails
+    // at its opening, which must not come after other files are written.
+    // The first track and the plot are the first files opened anyway.
+    bool first_track = true;
+    for (const run_file& o : out) {
+        const bool first = o.kind == role::track && std::exchange(first_track, false);
+        if (o.kind == role::stream || first || o.label == "--silenceplot")
+            continue;
+        if (const int e = missing_folder(o.shown); e != 0) {
+            errno = e;
+            error_exit(kind_stream, "opening file ", o.shown.c_str());
+        }
+    }
     for (std::size_t i = 0; i < out.size(); ++i)
         for (std::size_t j = i + 1; j < out.size(); ++j)
             // Standard output and error may well share a log file.

@@ -13,6 +13,8 @@
 
 #include "checksum/peer_sums.h"
 #include "support/audio_fixtures.h"
+#include "support/cut_line.h"
+#include "support/flac_files.h"
 #include "support/cli_run.h"
 #include "support/run_messages.h"
 #include "support/same_bytes.h"
@@ -141,8 +143,8 @@ TEST(ChecksumsCli, OneTrackWithItsSilence)
 
 namespace {
 
-// The lines of the sums, of their comparison with a log and of the disc.
-std::string sum_lines(const std::string& text)
+// The lines that begin with one of `starts`.
+std::string lines_starting(const std::string& text, const std::vector<std::string>& starts)
 {
     std::string kept;
     std::size_t at = 0;
@@ -150,12 +152,23 @@ std::string sum_lines(const std::string& text)
         std::size_t end = text.find('\n', at);
         end = end == std::string::npos ? text.size() : end + 1;
         const std::string line = text.substr(at, end - at);
-        for (const char* start : {"Checksums:", "Track ", "AccurateRip ID:", "CDDB disc ID:"})
+        for (const std::string& start : starts)
             if (line.rfind(start, 0) == 0)
                 kept += line;
         at = end;
     }
     return kept;
+}
+
+// The lines of the sums, of their comparison with a log and of the disc.
+std::string sum_lines(const std::string& text)
+{
+    return lines_starting(text, {"Checksums:", "Track ", "AccurateRip ID:", "CDDB disc ID:"});
+}
+
+std::string disc_id_lines(const std::string& text)
+{
+    return lines_starting(text, {"AccurateRip ID:", "CDDB disc ID:"});
 }
 
 std::vector<peer_sums> peers_of(const std::vector<std::pair<long, long>>& tracks)
@@ -208,6 +221,102 @@ TEST(ChecksumsCli, CueSheetDiscIsTheSheets)
     }
 }
 
+// FLAC tracks, encoded by one job or several: the sums are those of the
+// samples they decode to, the MD5 the one their STREAMINFO holds, and each
+// Checksums line follows its own track's Wrote bytes line.
+TEST(ChecksumsCli, FlacTracksShowThePeersSums)
+{
+    const std::string missing = missing_peer();
+    if (!missing.empty())
+        GTEST_SKIP() << missing << " not found";
+    NEED_FLAC_TOOLS();
+    const std::vector<peer_sums> p = peers_of({{0, 12}, {12, 25}, {25, -1}});
+    for (const char* jobs : {"1", "3"}) {
+        SCOPED_TRACE(jobs);
+        const scratch_dir dir;
+        write_file(dir.file("in.wav"), wav_file(input_le));
+        const cli_result r = run_cli(
+            std::vector<std::string>{"--checksums", "--toflac", "--jobs", jobs, "-w", "t", "-r", "in.wav"} + cuts,
+            {.cwd = dir.path()});
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::string lines;
+        for (int n = 1; n <= 3; ++n) {
+            SCOPED_TRACE(n);
+            const std::string file = dir.file(track_name(n));
+            const std::string raw = dir.file("decoded.raw");
+            EXPECT_EQ(run_shell("flac -s -d -f --force-raw-format --endian=little --sign=signed -o '" + raw + "' '" +
+                                file + "' 2>&1"),
+                      0);
+            EXPECT_TRUE(same_bytes(read_file(raw), input_track(n)));
+            std::string md5;
+            EXPECT_EQ(run_shell("metaflac --show-md5sum '" + file + "'", &md5), 0);
+            EXPECT_EQ(md5, p[n - 1].md5 + "\n");
+            lines += "Wrote bytes:       " + std::to_string(read_file(file).size()) + " -> " + track_name(n) + "\n" +
+                     p[n - 1].line();
+        }
+        EXPECT_EQ(lines_starting(r.out, {"Wrote bytes:", "Checksums:", "AccurateRip ID:", "CDDB disc ID:"}),
+                  lines + disc_lines);
+    }
+}
+
+// The disc IDs of the runs whose tracks make a disc, worked out by hand;
+// none for one track without a sheet.
+TEST(ChecksumsCli, DiscIdsOfEveryKindOfRun)
+{
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        std::string lines;
+    } rows[] = {
+        // Starts 0 and 12, lead-out 41: 0 + 12 + 41 = 0x35; 1 + 12 * 2 + 41 * 3 = 0x94.
+        // CDDB: seconds 2 and 2, digits 4; length 191 / 75 - 2 = 0.
+        {"two cut tracks", {"-r", "in.wav", "--cut", "0", "12", "0"},
+         "AccurateRip ID:    002-00000035-00000094-04000002\nCDDB disc ID:      04000002\n"},
+        {"a join, a track of each input", {"--join", "a.wav", "b.wav", "c.wav", "--fix"}, disc_lines},
+        {"a join cut anew", {"--join", "a.wav", "b.wav", "c.wav", "--cut", "0", "12", "25", "0"}, disc_lines},
+        // Start 0, lead-out 41: 0x29; 1 + 41 * 2 = 0x53; digits 2, length 0.
+        {"a sheet of one track", {"--cuesheet", "one.cue"},
+         "AccurateRip ID:    001-00000029-00000053-02000001\nCDDB disc ID:      02000001\n"},
+        {"one cut track", {"-r", "in.wav", "--cut", "5", "20"}, ""},
+        {"the whole input", {"-r", "in.wav"}, ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const scratch_dir dir;
+        write_file(dir.file("in.wav"), wav_file(input_le));
+        const char* const inputs[] = {"a.wav", "b.wav", "c.wav"};
+        for (int n = 1; n <= 3; ++n)
+            write_file(dir.file(inputs[n - 1]), wav_file(input_track(n)));
+        write_file(dir.file("one.cue"), "FILE \"in.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n");
+        const cli_result r = run_cli(row.args + std::vector<std::string>{"--checksums", "-w", "t"}, {.cwd = dir.path()});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(disc_id_lines(r.out), row.lines);
+    }
+}
+
+// The cut numbers --silencetracks prints, fed back to --cut, make a disc.
+TEST(ChecksumsCli, SilenceTracksMakeADisc)
+{
+    // Sound, five seconds of silence, sound, three of silence, sound: 1575 sectors.
+    const std::string sound = sectors_le(375);
+    const std::string image = sound + zeros(225 * sector) + sound + zeros(225 * sector) + sound;
+    const scratch_dir dir;
+    write_file(dir.file("in.wav"), wav_file(image));
+    const cli_result found = run_cli({"--silencetracks", "-r", "in.wav"}, {.cwd = dir.path()});
+    ASSERT_EQ(found.status, 0) << found.err;
+    // Each cut 30 sectors (the delay) before the sound that follows.
+    ASSERT_EQ(found.out, "0C 570C 1170C 1575C\n");
+    std::vector<std::string> args = {"--checksums", "-r", "in.wav", "-w", "t", "--cut"};
+    for (const std::uint64_t c : cut_numbers(found.out))
+        args.push_back(std::to_string(c) + "C");
+    const cli_result r = run_cli(args, {.cwd = dir.path()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    // Starts 0, 570 and 1170, lead-out 1575: 3315 = 0xcf3; 1 + 570 * 2 + 1170 * 3 +
+    // 1575 * 4 = 10951 = 0x2ac7. CDDB: seconds 2, 9 and 17, digits 19; length
+    // 1725 / 75 - 2 = 21.
+    EXPECT_EQ(disc_id_lines(r.out), "AccurateRip ID:    003-00000cf3-00002ac7-13001503\nCDDB disc ID:      13001503\n");
+}
+
 namespace {
 
 std::string utf16le_of_ascii(const std::string& text)
@@ -222,20 +331,34 @@ std::string utf16le_of_ascii(const std::string& text)
     return out;
 }
 
-// EAC's log of a rip track by track, its CRCs and v2 results as the peers
-// give them; `changed` (from 1) gets a CRC one bit off.
-std::string eac_log(const std::vector<peer_sums>& sums, std::size_t changed = 0, std::size_t tracks = 3)
+// EAC's log of a rip track by track, its CRCs and v2 results as given.
+std::string eac_text(const std::vector<peer_sums>& sums, std::size_t tracks = 3)
 {
     std::string log = "Exact Audio Copy V1.6 from 23. October 2020\n\nEAC extraction logfile from 1. January 2024\n\n";
-    for (std::size_t i = 0; i < tracks; ++i) {
-        std::string crc = sums[i].crc;
-        if (i + 1 == changed)
-            crc.back() = crc.back() == '0' ? '1' : '0';
+    for (std::size_t i = 0; i < tracks; ++i)
         log += "Track  " + std::to_string(i + 1) + "\n\n     Filename C:\\rip\\" + std::to_string(i + 1) +
-               ".wav\n\n     Peak level 100.0 %\n     Copy CRC " + crc + "\n     Accurately ripped (confidence 7)  [" +
-               sums[i].ar_v2 + "]  (AR v2)\n     Copy OK\n\n";
-    }
-    return utf16le_of_ascii(log + "No errors occurred\n\nEnd of status report\n");
+               ".wav\n\n     Peak level 100.0 %\n     Copy CRC " + sums[i].crc +
+               "\n     Accurately ripped (confidence 7)  [" + sums[i].ar_v2 + "]  (AR v2)\n     Copy OK\n\n";
+    return log + "No errors occurred\n\nEnd of status report\n";
+}
+
+// As EAC stores it: UTF-16 LE behind its mark.
+std::string eac_log(const std::vector<peer_sums>& sums, std::size_t tracks = 3)
+{
+    return utf16le_of_ascii(eac_text(sums, tracks));
+}
+
+std::string flipped(std::string hex)
+{
+    hex.back() = hex.back() == '0' ? '1' : '0';
+    return hex;
+}
+
+// The sums with track `track`'s (from 1) `sum` one bit off.
+std::vector<peer_sums> changed(std::vector<peer_sums> sums, std::size_t track, std::string peer_sums::*sum)
+{
+    sums[track - 1].*sum = flipped(sums[track - 1].*sum);
+    return sums;
 }
 
 // EAC's log of an image: no CRC of a track, the AccurateRip results in the
@@ -275,10 +398,11 @@ TEST(ChecksumsCli, VerifyAgainstLogs)
     if (!missing.empty())
         GTEST_SKIP() << missing << " not found";
     const std::vector<peer_sums> p = peers_of({{0, 12}, {12, 25}, {25, -1}});
-    std::string changed_crc = p[1].crc;
-    changed_crc.back() = changed_crc.back() == '0' ? '1' : '0';
     const auto eac_lines = [&](int n) {
         return p[n - 1].line() + matches(n, "CRC", p[n - 1].crc) + matches(n, "AccurateRip v2", p[n - 1].ar_v2);
+    };
+    const auto differs = [&](int n, const char* name, const std::string& value) {
+        return "Track 0" + std::to_string(n) + ": " + name + " " + value + ", the log says " + flipped(value) + "\n";
     };
     const auto xld_lines = [&](int n) {
         return p[n - 1].line() + matches(n, "CRC", p[n - 1].crc) + matches(n, "AccurateRip v1", p[n - 1].ar_v1) +
@@ -298,10 +422,23 @@ TEST(ChecksumsCli, VerifyAgainstLogs)
              disc_lines,
          ""},
         {"XLD", xld_log(p), 0, xld_lines(1) + xld_lines(2) + xld_lines(3) + disc_lines, ""},
-        {"EAC, track 2's CRC changed", eac_log(p, 2), 6,
-         eac_lines(1) + p[1].line() + "Track 02: CRC " + p[1].crc + ", the log says " + changed_crc + "\n" +
-             matches(2, "AccurateRip v2", p[1].ar_v2) + eac_lines(3) + disc_lines,
+        {"EAC, UTF-8", "Someone / Caf\xC3\xA9\n\n" + eac_text(p), 0,
+         eac_lines(1) + eac_lines(2) + eac_lines(3) + disc_lines, ""},
+        {"EAC, track 2's CRC changed", eac_log(changed(p, 2, &peer_sums::crc)), 6,
+         eac_lines(1) + p[1].line() + differs(2, "CRC", p[1].crc) + matches(2, "AccurateRip v2", p[1].ar_v2) +
+             eac_lines(3) + disc_lines,
          "tracksaw: error: 1 of 6 sums differ from the rip log rip.log\n"},
+        {"EAC, track 3's AccurateRip v2 changed", eac_log(changed(p, 3, &peer_sums::ar_v2)), 6,
+         eac_lines(1) + eac_lines(2) + p[2].line() + matches(3, "CRC", p[2].crc) +
+             differs(3, "AccurateRip v2", p[2].ar_v2) + disc_lines,
+         "tracksaw: error: 1 of 6 sums differ from the rip log rip.log\n"},
+        {"XLD, track 1's AccurateRip v1 and track 2's v2 changed",
+         xld_log(changed(changed(p, 1, &peer_sums::ar_v1), 2, &peer_sums::ar_v2)), 6,
+         p[0].line() + matches(1, "CRC", p[0].crc) + differs(1, "AccurateRip v1", p[0].ar_v1) +
+             matches(1, "AccurateRip v2", p[0].ar_v2) + p[1].line() + matches(2, "CRC", p[1].crc) +
+             matches(2, "AccurateRip v1", p[1].ar_v1) + differs(2, "AccurateRip v2", p[1].ar_v2) + xld_lines(3) +
+             disc_lines,
+         "tracksaw: error: 2 of 9 sums differ from the rip log rip.log\n"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -322,6 +459,7 @@ TEST(ChecksumsCli, VerifyAgainstLogs)
 TEST(ChecksumsCli, LogsRefusedBeforeAnyTrack)
 {
     const std::vector<peer_sums> p(3, peer_sums{"00000000", "00000000", "00000000", ""});
+    const std::vector<peer_sums> p4(4, p.front());
     const struct {
         const char* name;
         std::vector<std::string> args;
@@ -330,8 +468,10 @@ TEST(ChecksumsCli, LogsRefusedBeforeAnyTrack)
         int status;
         std::string error;
     } rows[] = {
-        {"two tracks for three", {"--verify", "rip.log"}, "rip.log", eac_log(p, 0, 2), 2,
+        {"two tracks for three", {"--verify", "rip.log"}, "rip.log", eac_log(p, 2), 2,
          "tracksaw: error: rip log rip.log has 2 tracks, the run cuts 3\n"},
+        {"XLD, four tracks for three", {"--verify", "rip.log"}, "rip.log", xld_log(p4), 2,
+         "tracksaw: error: rip log rip.log has 4 tracks, the run cuts 3\n"},
         {"a cue sheet", {"--verify", "rip.log"}, "rip.log", "FILE \"in.wav\" WAVE\n  TRACK 01 AUDIO\n", 2,
          "tracksaw: error: rip log rip.log: no tracks: not a log of EAC or XLD\n"},
         {"a fault on its line", {"--verify", "rip.log"}, "rip.log", "Track  1\n     Copy CRC 12AB\n", 2,

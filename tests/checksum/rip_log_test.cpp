@@ -240,6 +240,7 @@ TEST(RipLog, FaultsNameTheirLine)
         {"an unknown version", "Track  1\n     Accurately ripped (confidence 2)  [00000001]  (AR v3)\n", 2,
          "an AccurateRip result of an unknown version"},
         {"track 0", "\nTrack  0\n", 2, "track number 0 is not 1 to 99"},
+        {"track 100", "Track 99\n     Copy CRC 00000001\nTrack 100\n", 3, "track number 100 is not 1 to 99"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

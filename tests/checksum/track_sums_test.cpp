@@ -57,7 +57,9 @@ TEST(TrackSums, MatchPeersForEveryPlaceOnTheDisc)
         GTEST_SKIP() << missing << " not found";
     scratch_dir dir;
     // One stream for all the tracks, as a run has: each starts from nothing.
-    checksum_stream stream;
+    // The MD5 in a thread of its own and in the caller's gives the same.
+    checksum_stream streams[2];
+    streams[1].md5_thread = false;
     std::size_t shift = 0;
     for (const track_case& c : track_cases) {
         SCOPED_TRACE(c.name);
@@ -67,20 +69,23 @@ TEST(TrackSums, MatchPeersForEveryPlaceOnTheDisc)
         const peer_sums peer = peer_values(dir, samples, c.number, c.count);
 
         const std::string fed = c.little ? samples : swap_bytes(samples);
-        start_track_checksums(stream, c.number == 1);
-        for (std::size_t at = 0; at < c.frames; at += c.piece) {
-            const std::size_t n = std::min(c.piece, c.frames - at);
-            feed_track_checksums(stream, reinterpret_cast<const unsigned char*>(fed.data()) + 4 * at, n,
-                                 c.little);
+        for (checksum_stream& stream : streams) {
+            SCOPED_TRACE(stream.md5_thread ? "MD5 thread" : "no MD5 thread");
+            start_track_checksums(stream, c.number == 1);
+            for (std::size_t at = 0; at < c.frames; at += c.piece) {
+                const std::size_t n = std::min(c.piece, c.frames - at);
+                feed_track_checksums(stream, reinterpret_cast<const unsigned char*>(fed.data()) + 4 * at, n,
+                                     c.little);
+            }
+            const track_sums ours = finish_track_checksums(stream, c.number == c.count);
+            // A last track shorter than five sectors (none on a CD) has no frame
+            // to count; the peer's unsigned bound wraps below zero and counts all.
+            const bool none_counted = c.number == c.count && c.frames < 5 * 588;
+            EXPECT_EQ(hex(ours.ar_v1), none_counted ? "00000000" : peer.ar_v1);
+            EXPECT_EQ(hex(ours.ar_v2), none_counted ? "00000000" : peer.ar_v2);
+            EXPECT_EQ(hex(ours.crc), peer.crc);
+            EXPECT_EQ(md5_hex(ours.md5), peer.md5);
         }
-        const track_sums ours = finish_track_checksums(stream, c.number == c.count);
-        // A last track shorter than five sectors (none on a CD) has no frame
-        // to count; the peer's unsigned bound wraps below zero and counts all.
-        const bool none_counted = c.number == c.count && c.frames < 5 * 588;
-        EXPECT_EQ(hex(ours.ar_v1), none_counted ? "00000000" : peer.ar_v1);
-        EXPECT_EQ(hex(ours.ar_v2), none_counted ? "00000000" : peer.ar_v2);
-        EXPECT_EQ(hex(ours.crc), peer.crc);
-        EXPECT_EQ(md5_hex(ours.md5), peer.md5);
     }
 }
 
