@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstddef>
 #include <vector>
 
@@ -89,6 +90,20 @@ file_key file_key_of(const std::string& path)
         return k;
     }
     return {};
+}
+
+int missing_folder(const std::string& path)
+{
+    struct stat st {};
+    if (lstat(path.c_str(), &st) == 0)
+        return 0;
+    if (errno == ENOTDIR)
+        return ENOTDIR;
+    if (errno != ENOENT)
+        return 0;
+    if (stat(folder_of(path).c_str(), &st) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? errno : 0;
+    return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
 }
 
 file_key file_key_of_descriptor(int fd)

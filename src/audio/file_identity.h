@@ -27,5 +27,9 @@ bool same_regular_file(const file_key& a, const file_key& b);
 /// link by where it points.
 file_key file_key_of(const std::string& path);
 
+/// Why opening `path` to write it must fail (ENOENT, ENOTDIR) because its
+/// folder is not there, or 0: nothing of the name there, not even a link.
+int missing_folder(const std::string& path);
+
 /// The file behind an open descriptor, when it is a regular file or block device.
 file_key file_key_of_descriptor(int fd);

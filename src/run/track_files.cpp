@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "base/cd.h"
@@ -196,6 +197,11 @@ bool writes_track_files(const settings_record& s)
 
 std::vector<std::string> output_track_tags(const settings_record& s, const layout_state& l, int index)
 {
+    const std::vector<std::string> run_tags(s.tags.begin(), s.tags.end());
+    const cue_sheet* sheet = l.from_sheet ? &l.sheet : nullptr;
+    // The one file of --image holds every track: it is tagged as the disc.
+    if (s.image != nullptr)
+        return track_tags(sheet, {}, run_tags);
     track_place place;
     if (l.from_sheet) {
         place.number = output_track_number(l, index);
@@ -205,8 +211,7 @@ std::vector<std::string> output_track_tags(const settings_record& s, const layou
         place.number = index;
         place.total = s.ncuts - 1;
     }
-    const std::vector<std::string> run_tags(s.tags.begin(), s.tags.end());
-    return track_tags(l.from_sheet ? &l.sheet : nullptr, place, run_tags);
+    return track_tags(sheet, place, run_tags);
 }
 
 int planned_tracks(const settings_record& s)
@@ -236,6 +241,20 @@ void check_image_name(const settings_record& s)
         error_exit(kind_usage, ("--image" + f.substr(std::strlen("--name"))).c_str(), nullptr);
 }
 
+void refuse_long_component(const std::string& name, const std::string& what)
+{
+    std::size_t component = 0;
+    for (const char c : name) {
+        component = c == '/' ? 0 : component + 1;
+        if (component > longest_name_component)
+            error_exit(kind_usage,
+                       (what + " has a component of more than " + std::to_string(longest_name_component) +
+                        " bytes: ")
+                           .c_str(),
+                       name.c_str());
+    }
+}
+
 }  // namespace
 
 void check_track_names(const settings_record& s, const layout_state& l)
@@ -259,17 +278,15 @@ void check_track_names(const settings_record& s, const layout_state& l)
         std::snprintf(track, sizeof track, "%02i", output_track_number(l, i));
         if (name.empty() || name == "/")
             error_exit(kind_usage, "--name makes an empty name for track ", track);
-        std::size_t component = 0;
-        for (const char c : name) {
-            component = c == '/' ? 0 : component + 1;
-            if (component > longest_name_component)
-                error_exit(kind_usage,
-                           ("the name of track " + std::string(track) + " has a component of more than " +
-                            std::to_string(longest_name_component) + " bytes: ")
-                               .c_str(),
-                           name.c_str());
-        }
+        refuse_long_component(name, "the name of track " + std::string(track));
     }
+    // The sheets and the plot are written last: a name the file system
+    // cannot take would fail only after every track is written.
+    const std::pair<const char*, const char*> others[] = {
+        {"--writecue", s.writecue}, {"--writetoc", s.writetoc}, {"--silenceplot", s.silenceplot}};
+    for (const auto& [option, path] : others)
+        if (path != nullptr)
+            refuse_long_component(path, "the name of " + std::string(option));
 }
 
 void check_track_outputs(const settings_record& s, const layout_state& l)

@@ -22,7 +22,8 @@ std::string output_track_file(const settings_record& s, const layout_state& l, i
 
 /// The tags of output track `index` from the sheet and the run's --tag: its
 /// TRACK number (0 for the audio before the first) of the sheet's tracks,
-/// or, cutting without a sheet, its place among the run's tracks.
+/// or, cutting without a sheet, its place among the run's tracks; the one
+/// file of --image, the disc's tags alone.
 std::vector<std::string> output_track_tags(const settings_record& s, const layout_state& l, int index);
 
 /// The run writes audio tracks to named files (not standard output, not the
@@ -38,7 +39,8 @@ inline constexpr std::size_t longest_name_component = 255;
 
 /// Before anything is opened: refuses a --name template that cannot name the
 /// run's tracks, and a track name that is empty or has a component longer
-/// than longest_name_component.
+/// than longest_name_component, and a --writecue, --writetoc or --silenceplot
+/// name with such a component.
 void check_track_names(const settings_record& s, const layout_state& l);
 
 /// Before anything is opened: refuses what --writecue and --writetoc cannot

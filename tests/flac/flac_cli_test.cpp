@@ -326,6 +326,24 @@ TEST(FlacCli, WritesTaggedTracksWhateverTheJobs)
     EXPECT_TRUE(same_bytes(read_file(dir.file("back.wav")), wav));
 }
 
+// One FLAC file of the whole disc holds every track: it is tagged as the
+// disc, with none of its first track's title, number or ISRC.
+TEST(FlacCli, AnImageIsTaggedAsItsDisc)
+{
+    NEED_FLAC_TOOLS();
+    scratch_dir dir;
+    write_file(dir.file("image.wav"), wav_file(album_samples()));
+    std::string sheet = sheet_naming("image.wav", "WAVE");
+    sheet.replace(sheet.find("INDEX 00 00:00:00\n    INDEX 01 00:04:00"), 39, "INDEX 01 00:00:00");
+    write_file(dir.file("image.cue"), sheet);
+    const cli_result r = run_cli({"--quiet", "--cuesheet", "image.cue", "--toflac", "--tag", "COMMENT=ripped",
+                                  "--image", "img.flac"},
+                                 {.cwd = dir.path()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(tags_of(dir, "img.flac"),
+              "ARTIST=The Band\nALBUM=The Album\nALBUMARTIST=The Band\nDATE=1973\nGENRE=Art Rock\nCOMMENT=ripped\n");
+}
+
 // FLAC on standard output: one stream with its length up front where the
 // input's size tells it, and seek table and MD5 only where it can seek.
 TEST(FlacCli, WritesAStreamToStandardOutput)

@@ -100,6 +100,15 @@ TEST(RunFiles, EveryRouteOntoAnInputOrAnotherOutputIsRefused)
          "tracksaw: error: tracks 01 and 02 name one file: t.02\n" + hint, "stderr"},
         {"messages into a track", {"-w", "t", "a.wav", "--cut", "0", "1", "0"}, ">t.01", {}, "", 2,
          "tracksaw: error: standard output is the output file t.01\n" + hint, "stderr"},
+        // A folder that is not there: refused before the files opened before it are written.
+        {"a sheet in a folder that is not there", {"--writecue", "gone/t.cue", "-w", "t", "a.wav", "--cut", "0", "1", "2"},
+         "", {}, "", 3, "tracksaw: error: opening file gone/t.cue (No such file or directory)\n", "stderr"},
+        {"a later track in a folder that is not there", {"--cuesheet", "album.cue", "--towav", "--name", "%t/%n.wav"},
+         "", {}, lines({"FILE \"album.wav\" WAVE", "TRACK 01 AUDIO", "INDEX 01 00:00:00", "TRACK 02 AUDIO",
+                        "TITLE \"gone\"", "INDEX 01 00:02:00"}),
+         3, "tracksaw: error: opening file gone/02.wav (No such file or directory)\n", "stderr"},
+        {"a sheet under a file", {"--writecue", "a.wav/t.cue", "-w", "t", "a.wav"}, "", {}, "", 3,
+         "tracksaw: error: opening file a.wav/t.cue (Not a directory)\n", "stderr"},
         {"errors into the sheet written", {"-w", "t", "--writecue", "t.cue", "a.wav"}, "2>t.cue", {}, "", 2,
          "tracksaw: error: standard error is the file of --writecue\n" + hint, "t.cue"},
     };
@@ -191,6 +200,13 @@ TEST(RunFiles, NamesFromASheetStayInTheirFolder)
         {{"--cuesheet", "long.cue", "--name", "%n %t.wav", "--towav"},
          "the name of track 02 has a component of more than 255 bytes: 02 " + long_title + ".wav"},
         {{"--cuesheet", "empty.cue", "--name", "%t"}, "--name makes an empty name for track 01"},
+        // The sheets and the plot come last: refused before the tracks too.
+        {{"--cuesheet", "album.cue", "--name", "%n.wav", "--towav", "--writecue", "d/" + long_title + ".cue"},
+         "the name of --writecue has a component of more than 255 bytes: d/" + long_title + ".cue"},
+        {{"--cuesheet", "album.cue", "--name", "%n.wav", "--towav", "--writetoc", long_title + ".toc"},
+         "the name of --writetoc has a component of more than 255 bytes: " + long_title + ".toc"},
+        {{"--silencetracks", "--silenceplot", long_title + ".svg", "album.wav"},
+         "the name of --silenceplot has a component of more than 255 bytes: " + long_title + ".svg"},
     };
     for (const auto& [args, line] : refusals) {
         SCOPED_TRACE(line.substr(0, 40));
