@@ -109,6 +109,8 @@ CMDLINE = {
     "linked_tracks_and_sheet": ["-w", "alias/t", "--cut", "0", "1", "0", "--writecue", "./real/t.cue"],
     "linked_input_as_track": ["-r", "./in.01", "--incdr", "-w", "in", "--cut", "0", "1", "2"],
     "sheet_from_stdin": ["--cuesheet", "-", "-w", "t"],
+    # A folder ". ." of the template, its blanks trimmed, climbed as "..".
+    "name_dots_apart_in_the_template": ["--name", ". ./x%n"],
     "tracks_overflow": ["--silencetracks", "--tracks", "99999999999999999999"],
 }
 
