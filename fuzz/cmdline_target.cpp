@@ -45,6 +45,11 @@ const char names_text[] = "PERFORMER \".\"\nFILE \"in.wav\" WAVE\nTRACK 01 AUDIO
                           "INDEX 01 00:00:00\nTRACK 02 AUDIO\nTITLE \"..\"\nPERFORMER \"a/b\"\nINDEX 01 00:00:01\n"
                           "TRACK 03 AUDIO\nTITLE \"x:y?*<|> \"\nPERFORMER \"\xE2\x80\xAE\"\nINDEX 01 00:00:02\n"
                           "TRACK 04 AUDIO\nTITLE \"\xE2\x81\xA6 . \"\nINDEX 01 00:00:03\n";
+// A rip log of three tracks, as many as in.cue has, in EAC's UTF-8 form.
+const char log_name[] = "rip.log";
+const char log_text[] = "Exact Audio Copy V1.6\n\nTrack  1\n\n     Copy CRC 00000000\n"
+                        "     Accurately ripped (confidence 2)  [00000000]  (AR v2)\n\nTrack  2\n\n"
+                        "     Copy CRC 12345678\n\nTrack  3\n\n     Copy CRC 00000000\n";
 // Folders the runs may write into: a performer of only dots names "_".
 const char* const folders[] = {"real", "_"};
 const char link_name[] = "alias";  // a link to "real": same_name knows it
@@ -102,7 +107,7 @@ std::string make_cdr()
     return cdr;
 }
 
-const char* const fixed_names[] = {wav_name, cdr_name, cue_name, names_name};
+const char* const fixed_names[] = {wav_name, cdr_name, cue_name, names_name, log_name};
 
 const std::string& fixed_input(const std::string& name)
 {
@@ -110,10 +115,13 @@ const std::string& fixed_input(const std::string& name)
     static const std::string cdr = make_cdr();
     static const std::string cue = cue_text;
     static const std::string names = names_text;
+    static const std::string log = log_text;
     if (name == cue_name)
         return cue;
     if (name == names_name)
         return names;
+    if (name == log_name)
+        return log;
     return name == wav_name ? wav : cdr;
 }
 
@@ -209,6 +217,8 @@ std::vector<std::string> inputs_read(const settings_record& s)
         if (s.infile == nullptr && !s.stdin_named)
             in.push_back(fuzz::same_name((slash == std::string::npos ? "" : sheet.substr(0, slash + 1)) + wav_name));
     }
+    if (s.verify != nullptr)
+        in.push_back(fuzz::same_name(s.verify));
     return in;
 }
 
@@ -257,11 +267,17 @@ bool joined_stream(const settings_record& s, std::string& stream, bool& little, 
 
 // --fix under plain settings without silence: the tracks out.01 ... laid end
 // to end are the stream and zeros to a whole sector; each but the last ends
-// at the sector boundary at or before its input's end.
+// at the sector boundary at or before its input's end. FLAC tracks are read
+// as the samples they decode to.
 void check_fixed_tracks(const settings_record& s, const std::string& stream, const std::vector<long>& starts)
 {
+    const bool flac = s.outformat == fmt_flac;
     settings_record raw = s;
     raw.informat = fmt_raw;
+    if (flac) {
+        raw.outformat = fmt_raw;
+        raw.out_little = 1;
+    }
     const fuzz::input_samples whole{false, false, false, static_cast<long>(stream.size()), 0};
     std::string want = fuzz::expected_audio(stream, whole, 0, whole.bytes - whole.bytes % 4, raw);
     const std::size_t sector = sector_bytes;
@@ -271,7 +287,7 @@ void check_fixed_tracks(const settings_record& s, const std::string& stream, con
         char number[24];
         std::snprintf(number, sizeof number, ".%02zu", k + 1);
         const std::string name = s.outfile + std::string(number);
-        const std::string data = fuzz::read_file(name);
+        const std::string data = flac ? fuzz::flac_samples(name, fuzz::read_file(name)) : fuzz::read_file(name);
         const std::size_t header = s.outformat == fmt_wav ? 44 : 0;
         if (data.size() < header)
             fuzz::fail("--fix: track %s of %zu bytes", name.c_str(), data.size());

@@ -31,31 +31,6 @@ std::uint64_t le64(const std::string& s, std::size_t at)
     return static_cast<std::uint64_t>(le32(s, at)) | static_cast<std::uint64_t>(le32(s, at + 4)) << 32;
 }
 
-// A FLAC track as the CD audio it holds, little endian: the samples the
-// checks of raw output look at.
-std::string flac_samples(const std::string& name, const std::string& data)
-{
-    const int fd = memfd_create("track", MFD_CLOEXEC);
-    if (fd < 0 || write(fd, data.data(), data.size()) != static_cast<ssize_t>(data.size()))
-        fail("memfd for %s", name.c_str());
-    lseek(fd, 0, SEEK_SET);
-    flac_decoder d;
-    std::string samples;
-    bool whole = d.open(fd) && d.layout().cd_audio;
-    while (whole) {
-        std::size_t got = 0;
-        const unsigned char* at = d.read(65536, got);
-        samples.append(reinterpret_cast<const char*>(at), got);
-        if (got < 65536)
-            break;
-    }
-    whole = whole && d.finish() && !d.ended_short() && d.metadata().info.total_samples == samples.size() / 4;
-    close(fd);
-    if (!whole)
-        fail("%s: a FLAC track that does not decode whole (%s)", name.c_str(), flac_error_text(d.error()).c_str());
-    return samples;
-}
-
 bool is_digits(const std::string& s)
 {
     if (s.empty())
@@ -118,6 +93,31 @@ void check_wav_header(const std::string& name, const std::string& data, bool fin
 }
 
 }  // namespace
+
+// A FLAC track as the CD audio it holds, little endian: the samples the
+// checks of raw output look at.
+std::string flac_samples(const std::string& name, const std::string& data)
+{
+    const int fd = memfd_create("track", MFD_CLOEXEC);
+    if (fd < 0 || write(fd, data.data(), data.size()) != static_cast<ssize_t>(data.size()))
+        fail("memfd for %s", name.c_str());
+    lseek(fd, 0, SEEK_SET);
+    flac_decoder d;
+    std::string samples;
+    bool whole = d.open(fd) && d.layout().cd_audio;
+    while (whole) {
+        std::size_t got = 0;
+        const unsigned char* at = d.read(65536, got);
+        samples.append(reinterpret_cast<const char*>(at), got);
+        if (got < 65536)
+            break;
+    }
+    whole = whole && d.finish() && !d.ended_short() && d.metadata().info.total_samples == samples.size() / 4;
+    close(fd);
+    if (!whole)
+        fail("%s: a FLAC track that does not decode whole (%s)", name.c_str(), flac_error_text(d.error()).c_str());
+    return samples;
+}
 
 void check_audio(const std::string& name, const std::string& data, std::size_t header,
                  const std::string& want)

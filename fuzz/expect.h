@@ -69,6 +69,10 @@ bool audio_is_plain(const settings_record& s);
 std::string expected_audio(const std::string& input, const input_samples& in, long from, long to,
                            const settings_record& s);
 
+/// A FLAC track as the CD audio it holds, little endian; fails unless it
+/// decodes whole.
+std::string flac_samples(const std::string& name, const std::string& data);
+
 /// Fails unless `data` holds `want` after `header` bytes.
 void check_audio(const std::string& name, const std::string& data, std::size_t header,
                  const std::string& want);

@@ -74,6 +74,9 @@ CMDLINE = {
     "checksums_stdout": ["--checksums", "--toraw", "-o", "--ss", "1"],
     "verify_not_a_log": ["--verify", "in.cue", "-w", "t"],
     "verify_silence_mode": ["--verify", "in.cue", "--silencecuts"],
+    "verify_cut_tracks": ["--verify", "rip.log", "-w", "t", "--cut", "0", "1", "2", "0"],
+    "verify_sheet_image": ["--verify", "rip.log", "--cuesheet", "in.cue", "--image", "x.wav"],
+    "verify_two_for_three": ["--verify", "rip.log", "-w", "t", "--cut", "0", "1", "0"],
     "usage_report_scales": ["--us", "--iscale", "50", "--fscale", "2"],
     "short_usage_version": ["-h", "-V"],
     "abbreviations": ["--he", "--e", "5", "--ver"],
@@ -106,6 +109,8 @@ CMDLINE = {
     "linked_tracks_and_sheet": ["-w", "alias/t", "--cut", "0", "1", "0", "--writecue", "./real/t.cue"],
     "linked_input_as_track": ["-r", "./in.01", "--incdr", "-w", "in", "--cut", "0", "1", "2"],
     "sheet_from_stdin": ["--cuesheet", "-", "-w", "t"],
+    # A folder ". ." of the template, its blanks trimmed, climbed as "..".
+    "name_dots_apart_in_the_template": ["--name", ". ./x%n"],
     "tracks_overflow": ["--silencetracks", "--tracks", "99999999999999999999"],
 }
 

@@ -4,7 +4,8 @@
 // bytes are also a track's audio: the first three choose its place on the
 // disc, its byte order, the pieces it is fed in and its length (the rest
 // repeated to fill it); the sums taken while it is fed must be those of the
-// whole track at once, AccurateRip's counted frame by frame from its definition.
+// whole track at once, AccurateRip's counted frame by frame from its definition,
+// with the MD5 taken in a thread of its own and in the caller's.
 
 #include <algorithm>
 #include <cstdarg>
@@ -72,6 +73,31 @@ accuraterip_sums slow_accuraterip(const std::string& le, bool first, bool last)
     return {v1, v2};
 }
 
+void check_stream(checksum_stream& stream, const std::string& le, const std::string& fed, bool first,
+                  bool last, bool little, std::size_t piece)
+{
+    const std::size_t frames = le.size() / 4;
+    start_track_checksums(stream, first);
+    for (std::size_t at = 0; at < frames; at += piece)
+        feed_track_checksums(stream, reinterpret_cast<const unsigned char*>(fed.data()) + 4 * at,
+                             std::min(piece, frames - at), little);
+    const track_sums got = finish_track_checksums(stream, last);
+
+    const auto* data = reinterpret_cast<const unsigned char*>(le.data());
+    const auto crc = static_cast<std::uint32_t>(crc32_z(crc32_z(0, nullptr, 0), data, le.size()));
+    md5_ctx md5;
+    md5_init(&md5);
+    md5_update(&md5, le.size(), data);
+    std::array<unsigned char, 16> digest{};
+    md5_digest(&md5, MD5_DIGEST_SIZE, digest.data());
+    const accuraterip_sums ar = slow_accuraterip(le, first, last);
+    if (got.crc != crc || got.md5 != digest || got.ar_v1 != ar.v1 || got.ar_v2 != ar.v2)
+        fail("%zu frames, first %d, last %d, little %d, pieces of %zu, MD5 thread %d: "
+             "CRC %08X (%08X), v1 %08X (%08X), v2 %08X (%08X), MD5 %s (%s)",
+             frames, first, last, little, piece, stream.md5_thread, got.crc, crc, got.ar_v1, ar.v1,
+             got.ar_v2, ar.v2, md5_hex(got.md5).c_str(), md5_hex(digest).c_str());
+}
+
 void check_sums(std::string_view bytes)
 {
     if (bytes.size() < 3)
@@ -94,27 +120,11 @@ void check_sums(std::string_view bytes)
         for (std::size_t i = 0; i + 1 < fed.size(); i += 2)
             std::swap(fed[i], fed[i + 1]);
 
-    // One stream for every run, as one for every track of a run.
-    static checksum_stream stream;
-    start_track_checksums(stream, first);
-    for (std::size_t at = 0; at < frames; at += piece)
-        feed_track_checksums(stream, reinterpret_cast<const unsigned char*>(fed.data()) + 4 * at,
-                             std::min(piece, frames - at), little);
-    const track_sums got = finish_track_checksums(stream, last);
-
-    const auto* data = reinterpret_cast<const unsigned char*>(le.data());
-    const auto crc = static_cast<std::uint32_t>(crc32_z(crc32_z(0, nullptr, 0), data, le.size()));
-    md5_ctx md5;
-    md5_init(&md5);
-    md5_update(&md5, le.size(), data);
-    std::array<unsigned char, 16> digest{};
-    md5_digest(&md5, MD5_DIGEST_SIZE, digest.data());
-    const accuraterip_sums ar = slow_accuraterip(le, first, last);
-    if (got.crc != crc || got.md5 != digest || got.ar_v1 != ar.v1 || got.ar_v2 != ar.v2)
-        fail("%zu frames, first %d, last %d, little %d, pieces of %zu: CRC %08X (%08X), v1 %08X (%08X), "
-             "v2 %08X (%08X), MD5 %s (%s)",
-             frames, first, last, little, piece, got.crc, crc, got.ar_v1, ar.v1, got.ar_v2,
-             ar.v2, md5_hex(got.md5).c_str(), md5_hex(digest).c_str());
+    // One stream for every run, as one for every track of a run; the MD5 in
+    // a thread of its own and in the caller's.
+    static checksum_stream streams[2] = {{}, {false, {}}};
+    for (checksum_stream& stream : streams)
+        check_stream(stream, le, fed, first, last, little, piece);
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 #include <cstdio>
 
 #include "audio/file_output.h"
-#include "audio/sinks.h"
 #include "base/cd.h"
 #include "base/error.h"
 #include "flac/flac_encoder.h"

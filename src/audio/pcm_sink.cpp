@@ -4,7 +4,6 @@
 
 #include <cerrno>
 
-#include "audio/sinks.h"
 #include "audio/wav_format.h"
 #include "base/error.h"
 #include "base/messages.h"

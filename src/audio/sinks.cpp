@@ -1,11 +1,7 @@
 #include "audio/sinks.h"
 
-#include <cerrno>
-#include <cstdio>
-
 #include "audio/flac_sink.h"
 #include "audio/pcm_sink.h"
-#include "base/error.h"
 
 sink_spec sink_of(const settings_record& s)
 {
@@ -19,15 +15,4 @@ std::unique_ptr<track_sink> open_track_sink(const sink_spec& spec, const track_o
     if (spec.format == fmt_flac)
         return open_flac_sink(spec, track, m);
     return open_pcm_sink(spec, track, m);
-}
-
-void check_claimed_length(long claimed, long audio)
-{
-    if (claimed < 0 || audio == claimed)
-        return;
-    char text[160];
-    std::snprintf(text, sizeof text, "track holds %li bytes of audio, not the %li its header gives (the output can "
-                  "not seek)", audio, claimed);
-    errno = 0;
-    error_exit(kind_stream, text, nullptr);
 }

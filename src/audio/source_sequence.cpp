@@ -1,13 +1,17 @@
 #include "audio/source_sequence.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "audio/sources.h"
 #include "base/cd.h"
+#include "base/error.h"
 #include "base/messages.h"
 
 namespace {
+
+constexpr const char* error_prefix = "tracksaw: error: ";
 
 // The two bytes of each whole sample of `n` bytes exchanged, in place.
 void turn_samples(unsigned char* p, std::size_t n)
@@ -80,9 +84,15 @@ private:
         current_.reset();
     }
 
+    // Standard input and a pipe are first read here, when their turn comes.
     void open_next()
     {
-        current_ = open_input_source(inputs_[next_], m_);
+        try {
+            current_ = open_input_source(inputs_[next_], m_);
+        } catch (fatal_exit& e) {
+            name_the_input(e, inputs_[next_]);
+            throw;
+        }
         ++next_;
     }
 
@@ -96,6 +106,19 @@ private:
 };
 
 }  // namespace
+
+const char* shown_input(const input_spec& in)
+{
+    return in.named ? in.name.c_str() : "(stdin)";
+}
+
+void name_the_input(fatal_exit& e, const input_spec& in)
+{
+    if (e.signal != 0 || e.kind != kind_stream || e.lines.rfind(error_prefix, 0) != 0 ||
+        e.lines.compare(std::strlen(error_prefix), 13, "opening file ") == 0)
+        return;
+    e.lines.insert(std::strlen(error_prefix), "input " + std::string(shown_input(in)) + ": ");
+}
 
 long probe_sequence_size(const std::vector<input_spec>& inputs, messages& m)
 {

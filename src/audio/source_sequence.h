@@ -8,7 +8,16 @@
 
 #include "audio/input_source.h"
 
+struct fatal_exit;
 struct messages;
+
+/// How a line names an input: its file, or (stdin).
+const char* shown_input(const input_spec& in);
+
+/// A fault of an input's header does not say which of many inputs it is: the
+/// line of `e` now does ("input NAME: ..."). A file that cannot be opened is
+/// named by its opening line already.
+void name_the_input(fatal_exit& e, const input_spec& in);
 
 /// The CD audio of the inputs together, -1 when that of any one is unknown.
 long probe_sequence_size(const std::vector<input_spec>& inputs, messages& m);

@@ -189,13 +189,17 @@ std::string track_file_name(std::string_view name_template, int number, std::str
         if (end == std::string_view::npos)
             end = name_template.size();
         bool valued = false;
-        std::string c = trimmed_component(
-            expand_component(name_template.substr(at, end - at), number, title, performer, valued));
+        const std::string expanded =
+            expand_component(name_template.substr(at, end - at), number, title, performer, valued);
+        std::string c = trimmed_component(expanded);
         at = end + 1;
         // An empty title leaves no empty folder name, and none that climbs.
         if (c.empty())
             continue;
         if (valued && (c == "." || c == ".."))
+            c = "_";
+        // Nor do the blanks trimmed: the folder ". ." is no "..".
+        if (c == ".." && c != expanded)
             c = "_";
         if (!out.empty() || absolute)
             out += '/';

@@ -18,7 +18,7 @@ std::string check_name_format(std::string_view name_template, int outformat);
 /// or performer, '/', control characters, what FAT and NTFS refuse
 /// (\ : * ? " < > |) and the bidirectional controls become '_', and a value
 /// of only dots is "_". In the name, components left empty are dropped and
-/// blanks at their ends and before an extension trimmed; it is absolute only
-/// when the template starts with '/'.
+/// blanks at their ends and before an extension trimmed (one that this makes
+/// ".." is "_"); it is absolute only when the template starts with '/'.
 std::string track_file_name(std::string_view name_template, int number, std::string_view title,
                             std::string_view performer);

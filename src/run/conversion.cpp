@@ -140,7 +140,7 @@ void sector_loop_holding_back(conversion& c, long held)
     }
     // Now the input's size is known, and with it where the last track ends.
     c.ctx.insize = c.source->bytes_read();
-    if (c.tracks.cut_end == -1 || c.tracks.cut_end == longest_input)
+    if (c.tracks.cut_end == -1 || c.tracks.cut_end == longest_input || c.tracks.cut_end == no_track_end)
         c.tracks.cut_end = input_sectors(c.ctx.insize);
     while (count > 0)
         pass_first();
@@ -165,7 +165,7 @@ void run(conversion& c)
     start_silence_analysis(s, c.detector, ctx.insize);
     if (s.ncuts > 0) {
         c.tracks.first_cut = cut_number(ctx, 0);
-        c.tracks.last_cut = cut_number(ctx, s.ncuts - 1);
+        c.tracks.last_cut = track_end(ctx, s.ncuts - 1);
     }
     const std::time_t start = std::time(nullptr);
     if (s.outformat == fmt_flac && named_output(s))

@@ -8,23 +8,13 @@
 #include <string>
 
 #include "audio/file_labels.h"
+#include "audio/source_sequence.h"
 #include "audio/sources.h"
 #include "base/cd.h"
 #include "base/cd_time.h"
 #include "base/error.h"
 
 namespace {
-
-constexpr const char* error_prefix = "tracksaw: error: ";
-
-// A fault of an input's header does not say which input it is: now it does.
-void name_the_input(fatal_exit& e, const std::string& name)
-{
-    if (e.signal != 0 || e.kind != kind_stream || e.lines.rfind(error_prefix, 0) != 0 ||
-        e.lines.compare(std::strlen(error_prefix), 13, "opening file ") == 0)
-        return;
-    e.lines.insert(std::strlen(error_prefix), "input " + name + ": ");
-}
 
 void check_opens(const input_spec& in)
 {
@@ -42,14 +32,9 @@ void check_opens(const input_spec& in)
         const std::unique_ptr<input_source> source = open_input_source(in, quiet);
         source->close();
     } catch (fatal_exit& e) {
-        name_the_input(e, in.name);
+        name_the_input(e, in);
         throw;
     }
-}
-
-const char* shown_input(const input_spec& in)
-{
-    return in.named ? in.name.c_str() : "(stdin)";
 }
 
 // The input of --join named `word`: a file whose head says what it holds is

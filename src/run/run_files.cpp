@@ -29,23 +29,24 @@ bool on_stdin(const char* name)
     return std::strcmp(name, "-") == 0;
 }
 
-// `l`, where known, adds the files of a sheet of many FILEs.
-std::vector<file_key> inputs_of(const settings_record& s, const layout_state* l)
+// Each file the run reads, by its key, to `visit`, one at a time: a join of
+// a thousand inputs holds no thousand keys. `l`, where known, adds the files
+// of a sheet of many FILEs.
+template <typename Visit>
+void each_input(const settings_record& s, const layout_state* l, Visit visit)
 {
-    std::vector<file_key> in;
     // The input; under --cuesheet the image the sheet names, unless one is given.
     if (!s.join && (l == nullptr || l->joined.empty()))
-        in.push_back(s.infile != nullptr ? file_key_of(s.infile) : file_key_of_descriptor(STDIN_FILENO));
+        visit(s.infile != nullptr ? file_key_of(s.infile) : file_key_of_descriptor(STDIN_FILENO));
     for (const char* input : s.inputs)
-        in.push_back(on_stdin(input) ? file_key_of_descriptor(STDIN_FILENO) : file_key_of(input));
+        visit(on_stdin(input) ? file_key_of_descriptor(STDIN_FILENO) : file_key_of(input));
     if (l != nullptr && s.cuesheet != nullptr)
         for (const input_spec& file : l->joined)
-            in.push_back(file_key_of(file.name));
+            visit(file_key_of(file.name));
     if (s.cuesheet != nullptr)
-        in.push_back(on_stdin(s.cuesheet) ? file_key_of_descriptor(STDIN_FILENO) : file_key_of(s.cuesheet));
+        visit(on_stdin(s.cuesheet) ? file_key_of_descriptor(STDIN_FILENO) : file_key_of(s.cuesheet));
     if (s.verify != nullptr)
-        in.push_back(file_key_of(s.verify));
-    return in;
+        visit(file_key_of(s.verify));
 }
 
 std::vector<run_file> streams_of(bool stdout_used)
@@ -98,34 +99,39 @@ std::vector<run_file> outputs_of(const settings_record& s, const layout_state& l
     error_exit(kind_usage, text.c_str(), nullptr);
 }
 
-void check_outputs_against_inputs(const std::vector<file_key>& in, const std::vector<run_file>& out,
+void check_outputs_against_inputs(const settings_record& s, const layout_state* l, const std::vector<run_file>& out,
                                   std::FILE*& errors)
 {
-    const auto is_input = [&](const file_key& k) {
-        for (const file_key& i : in)
-            if (same_file(k, i))
-                return true;
-        return false;
-    };
+    const file_key err = file_key_of_descriptor(STDERR_FILENO);
+    const file_key std_out = file_key_of_descriptor(STDOUT_FILENO);
+    bool err_read = false;
+    bool out_read = false;
+    std::vector<bool> read(out.size(), false);
+    each_input(s, l, [&](const file_key& in) {
+        err_read = err_read || same_file(err, in);
+        out_read = out_read || same_file(std_out, in);
+        for (std::size_t k = 0; k < out.size(); ++k)
+            read[k] = read[k] || same_file(out[k].key, in);
+    });
     // Not one byte into an input: error lines go to standard output instead, or nowhere.
-    if (is_input(file_key_of_descriptor(STDERR_FILENO)))
-        errors = is_input(file_key_of_descriptor(STDOUT_FILENO)) ? nullptr : stdout;
-    for (const run_file& o : out)
-        if (is_input(o.key))
-            output_is_input(o);
+    if (err_read)
+        errors = out_read ? nullptr : stdout;
+    for (std::size_t k = 0; k < out.size(); ++k)
+        if (read[k])
+            output_is_input(out[k]);
 }
 
 }  // namespace
 
 void check_standard_streams(const settings_record& s, bool stdout_used, std::FILE*& errors)
 {
-    check_outputs_against_inputs(inputs_of(s, nullptr), streams_of(stdout_used), errors);
+    check_outputs_against_inputs(s, nullptr, streams_of(stdout_used), errors);
 }
 
 void check_run_files(const settings_record& s, const layout_state& l, bool stdout_used, std::FILE*& errors)
 {
     const std::vector<run_file> out = outputs_of(s, l, stdout_used);
-    check_outputs_against_inputs(inputs_of(s, &l), out, errors);
+    check_outputs_against_inputs(s, &l, out, errors);
     // The program makes no folders: a file in one that is not there fails
     // at its opening, which must not come after other files are written.
     // The first track and the plot are the first files opened anyway.

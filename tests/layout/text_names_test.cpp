@@ -216,6 +216,8 @@ TEST(TrackNames, TitlesAndPerformersMakeNoPathAndNothingOtherSystemsRefuse)
         {"blanks at the ends", "  %t  /%n", " a ", "", "a/05"},
         {"blanks inside stay", "%n %t.wav", " a ", "", "05  a.wav"},
         {"a component that climbs by the template's dots", ".%t./%n", "", "", "_/05"},
+        {"a component that climbs once its blanks are trimmed", " . ./x%n", "", "", "_/x05"},
+        {"a component that climbs once the blanks at its ends are", " .. /%n", "", "", "_/05"},
         {"the template's own folders stay", "../%n", "", "", "../05"},
     };
     for (const row& r : rows) {

@@ -393,6 +393,25 @@ TEST(JoinCli, InputsOfOtherFormatsAndStandardInputJoinTheStream)
     EXPECT_NE(r.out.find("Input filename:     a.wav + 2 more (joined)\n"), std::string::npos) << r.out;
 }
 
+// Standard input is read once, when its turn comes: a header of it cut short
+// ends the run there with kind 3, and the line says which input it was.
+TEST(JoinCli, StandardInputCutShortIsNamedWhenItsTurnComes)
+{
+    const scratch_dir dir;
+    write_file(dir.file("a.wav"), wav_file(distinct_pcm(3 * sector, 1)));
+    for (const bool first : {true, false}) {
+        SCOPED_TRACE(first);
+        const std::vector<std::string> inputs = first ? std::vector<std::string>{"-", "a.wav"}
+                                                      : std::vector<std::string>{"a.wav", "-"};
+        const cli_result r =
+            run_cli(words({"--join"}, inputs) + std::vector<std::string>{"--towav", "--image", "x.wav"},
+                    {.in = input_mode::pipe, .input = wav_file(distinct_pcm(sector, 2)).substr(0, 30),
+                     .cwd = dir.path()});
+        EXPECT_EQ(r.status, 3);
+        EXPECT_EQ(own_error_lines(r.err), "tracksaw: error: input (stdin): EOF while reading wav header\n");
+    }
+}
+
 // An input that ends in part of a frame loses that part alone: the frames of
 // the inputs after it stay whole, left before right.
 TEST(JoinCli, AnInputEndingInPartOfAFrameLosesThatPartAlone)
