@@ -177,7 +177,8 @@ void run(conversion& c)
         std::vector<input_spec> one = {input_of(s)};
         one.front().not_framed = unread_wave_fault(s, ctx.layout);
         one.front().not_flac = unread_flac_fault(s, ctx.layout);
-        c.source = open_source_sequence(one, ctx.msgs);
+        c.source = ctx.held != nullptr ? open_held_input(*ctx.held, one.front(), ctx.msgs)
+                                       : open_source_sequence(one, ctx.msgs);
     } else {
         c.source = open_source_sequence(ctx.layout.joined, ctx.msgs);
     }

@@ -6,7 +6,9 @@
 
 #include <cstdio>
 #include <limits>
+#include <memory>
 
+#include "audio/sources.h"
 #include "base/messages.h"
 #include "base/settings.h"
 #include "run/layout_state.h"
@@ -21,6 +23,8 @@ struct run_context {
     /// Bytes of CD audio the input holds, -1: unknown. A run that holds back
     /// a fade-out learns it at the input's end.
     long insize = -1;
+    /// The input, when it is a stream opened before the run to be sized.
+    std::unique_ptr<held_input> held;
     layout_state layout;
     rip_check_state checks;
 };
