@@ -210,9 +210,15 @@ FLAC__StreamDecoderWriteStatus write_callback(const FLAC__StreamDecoder* decoder
         return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
     const FLAC__FrameHeader& h = frame->header;
     const flac_stream_info& info = s.metadata.info;
+    // A frame longer than STREAMINFO's longest is none of this stream's: a
+    // seek that landed on it beyond damage would pass off its samples as
+    // those of the frame in its place. After a seek `h` holds only the part
+    // from the sample sought; libFLAC's block size is the whole frame's.
+    const bool too_long =
+        info.max_blocksize != 0 && FLAC__stream_decoder_get_blocksize(decoder) > info.max_blocksize;
     if (!s.have_info || h.channels != info.channels || h.bits_per_sample != info.bits_per_sample ||
         h.sample_rate != info.sample_rate || h.number_type != FLAC__FRAME_NUMBER_TYPE_SAMPLE_NUMBER ||
-        h.number.sample_number != s.decoded) {
+        h.number.sample_number != s.decoded || too_long) {
         s.fail(flac_fault::damaged, s.decoded);
         return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
     }
