@@ -13,13 +13,18 @@ namespace {
 // The system's own limit on links followed in one name.
 constexpr int most_links = 40;
 
-// Pipes and terminals are left out: two ends of one may well be the same.
+// Pipes and terminals are left out: an input and an output may well be two
+// ends of one. A pipe or socket is still told by its inode, for outputs.
 file_key of_stat(const struct stat& st)
 {
     file_key k;
     if (S_ISREG(st.st_mode) || S_ISBLK(st.st_mode)) {
         k.known = true;
         k.regular = S_ISREG(st.st_mode);
+        k.dev = st.st_dev;
+        k.ino = st.st_ino;
+    } else if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) {
+        k.stream = true;
         k.dev = st.st_dev;
         k.ino = st.st_ino;
     }
@@ -57,6 +62,11 @@ bool link_target(const std::string& link, std::string& target)
 bool same_regular_file(const file_key& a, const file_key& b)
 {
     return a.regular && b.regular && same_file(a, b);
+}
+
+bool same_stream(const file_key& a, const file_key& b)
+{
+    return a.stream && b.stream && a.dev == b.dev && a.ino == b.ino;
 }
 
 bool same_file(const file_key& a, const file_key& b)

@@ -10,12 +10,16 @@
 struct file_key {
     bool known = false;  // false: nothing to compare (not a regular file or block device, no folder)
     bool regular = false;  // an existing regular file
+    bool stream = false;   // a pipe or socket: dev and ino name it for same_stream alone
     dev_t dev = 0;
     ino_t ino = 0;
     std::string name;  // empty: the file (dev, ino); else the name not yet there in folder (dev, ino)
 };
 
 bool same_file(const file_key& a, const file_key& b);
+
+/// One pipe or socket: two outputs that write into it mix their bytes.
+bool same_stream(const file_key& a, const file_key& b);
 
 /// One existing regular file: two ends of one pipe or terminal may well be
 /// the same, and a device written is no file a run read.

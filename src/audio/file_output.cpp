@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 
 #include "audio/blocks.h"
 #include "audio/file_identity.h"
@@ -146,4 +147,15 @@ void close_file_output_quietly(file_output& out)
         std::fclose(out.stream);
     out.stream = nullptr;
     out.named = false;
+}
+
+void check_claimed_length(long claimed, long audio)
+{
+    if (claimed < 0 || audio == claimed)
+        return;
+    char text[160];
+    std::snprintf(text, sizeof text, "track holds %li bytes of audio, not the %li its header gives (the output can "
+                  "not seek)", audio, claimed);
+    errno = 0;
+    error_exit(kind_stream, text, nullptr);
 }

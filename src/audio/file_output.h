@@ -43,3 +43,9 @@ void close_file_output(file_output& out);
 long flush_file_output_quietly(file_output& out);
 /// Closes without a word, on the way out of a failure.
 void close_file_output_quietly(file_output& out);
+
+/// Ends the run (kind 3) where a track whose length went out before its
+/// audio, onto an output that cannot be rewritten, holds `audio` bytes and
+/// not the `claimed` ones (-1: none claimed): an input that said more than
+/// it held. What came is written; nothing makes up the rest.
+void check_claimed_length(long claimed, long audio);

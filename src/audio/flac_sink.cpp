@@ -32,6 +32,8 @@ public:
         e.comments = track.tags;
         if (!encoder_.open(fd_, e))
             failed();
+        if (!encoder_.seekable() && e.total_samples > 0)
+            claimed_ = static_cast<long>(e.total_samples) * frame_bytes;
     }
 
     void write(const void* data, std::size_t count) override
@@ -53,6 +55,7 @@ public:
         // Standard output too: nothing else is written to it once its track is done.
         if ((named_ ? ::close(fd) : std::fclose(stdout)) != 0)
             error_exit(kind_stream, "closing file", nullptr);
+        check_claimed_length(claimed_, audio_bytes());
     }
 
     void abandon(bool interrupted) override
@@ -89,6 +92,7 @@ private:
     bool named_;
     int fd_ = -1;
     flac_encoder encoder_;
+    long claimed_ = -1;  // the audio a STREAMINFO on a pipe gives
 };
 
 }  // namespace

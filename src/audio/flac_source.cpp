@@ -106,6 +106,18 @@ private:
     bool ended_ = false;
 };
 
+// The CD audio STREAMINFO counts, after any conversion; -1: not counted.
+long counted_cd_bytes(const flac_decoder& d)
+{
+    const flac_sample_layout& l = d.layout();
+    const std::uint64_t total = d.metadata().info.total_samples;
+    const pcm_classification verdict = classify_pcm(layout_of(l));
+    if (total == 0 || verdict.verdict == pcm_verdict::refused)
+        return -1;
+    const std::uint64_t frames = l.cd_audio ? total : cd_output_frames(total, l.sample_rate);
+    return static_cast<long>(frames) * frame_bytes;
+}
+
 }  // namespace
 
 bool flac_head(std::string_view head)
@@ -116,23 +128,18 @@ bool flac_head(std::string_view head)
 long probe_flac_input(int fd)
 {
     flac_decoder d;
-    if (!d.open(fd))
-        return -1;
-    const flac_sample_layout& l = d.layout();
-    const std::uint64_t total = d.metadata().info.total_samples;
-    const pcm_classification verdict = classify_pcm(layout_of(l));
-    if (total == 0 || verdict.verdict == pcm_verdict::refused)
-        return -1;
-    const std::uint64_t frames = l.cd_audio ? total : cd_output_frames(total, l.sample_rate);
-    return static_cast<long>(frames) * frame_bytes;
+    return d.open(fd) ? counted_cd_bytes(d) : -1;
 }
 
-std::unique_ptr<input_source> open_flac_input(std::FILE* f, bool named, std::string_view taken, messages& m)
+std::unique_ptr<input_source> open_flac_input(std::FILE* f, bool named, std::string_view taken, messages& m,
+                                              long* cd_bytes)
 {
     auto source = std::make_unique<flac_source>(f, named);
     flac_decoder& d = source->decoder();
     if (!d.open(fileno(f), taken))
         end_on_fault(d.error());
+    if (cd_bytes != nullptr)
+        *cd_bytes = counted_cd_bytes(d);
     const flac_sample_layout& l = d.layout();
     if (l.cd_audio)
         return source;

@@ -19,5 +19,7 @@ long probe_flac_input(int fd);
 
 /// A FLAC input on its open stream `f`, of which `taken` was read already:
 /// its metadata read, its samples refused (kind 3) when the converter does
-/// not take them, with the converter's message when it does.
-std::unique_ptr<input_source> open_flac_input(std::FILE* f, bool named, std::string_view taken, messages& m);
+/// not take them, with the converter's message when it does. `cd_bytes`,
+/// where given, gets its CD audio as probe_flac_input counts it.
+std::unique_ptr<input_source> open_flac_input(std::FILE* f, bool named, std::string_view taken, messages& m,
+                                              long* cd_bytes = nullptr);

@@ -31,7 +31,7 @@ public:
     {
         open_file_output(out_, track.name, track.input, spec_.noclobber, m_);
         if (spec_.format == fmt_wav)
-            start_wav_track(out_, track.known_bytes, m_);
+            claimed_ = start_wav_track(out_, track.known_bytes, m_);
     }
 
     void write(const void* data, std::size_t count) override { write_file_output(out_, data, count); }
@@ -49,7 +49,9 @@ public:
         }
         if (spec_.format == fmt_wav && out_.seekable)
             finish_wav_track(out_, m_);
+        const long audio = audio_bytes();
         close_file_output(out_);
+        check_claimed_length(claimed_, audio);
     }
 
     void abandon(bool interrupted) override
@@ -66,15 +68,17 @@ private:
     sink_spec spec_;
     messages& m_;
     file_output out_;
+    long claimed_ = -1;  // the audio a header on a pipe gives
 };
 
 }  // namespace
 
-void start_wav_track(file_output& out, long known_bytes, messages& m)
+long start_wav_track(file_output& out, long known_bytes, messages& m)
 {
     // A placeholder to rewrite at the end; where the output cannot seek, the
     // one header it gets, with the sizes known now or the streaming sizes.
     wav_header header;
+    long claimed = -1;
     if (out.seekable) {
         make_wav_header(header, 0);
     } else if (known_bytes < 0) {
@@ -82,12 +86,15 @@ void start_wav_track(file_output& out, long known_bytes, messages& m)
         msg(m, "Output cannot seek: wav header sizes set to 4294967295\n");
     } else if (!make_wav_header(header, static_cast<unsigned long>(known_bytes))) {
         msg(m, "Track too long for a wav header: sizes set to 4294967295\n");
+    } else {
+        claimed = known_bytes;
     }
     unsigned char bytes[canonical_wav_header_bytes];
     header_bytes(header, bytes);
     put_file_output(out, bytes, sizeof bytes);
     if (out.bytes < canonical_wav_header_bytes)
         out.bytes = canonical_wav_header_bytes;
+    return claimed;
 }
 
 void finish_wav_track(file_output& out, messages& m)

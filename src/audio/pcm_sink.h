@@ -17,8 +17,9 @@ std::unique_ptr<track_sink> open_pcm_sink(const sink_spec& spec, const track_ope
 
 /// The header of a wav track that opens: a placeholder to complete at the
 /// end, or, where the output cannot seek, the one header it gets, with
-/// `known_bytes` of audio (-1: unknown, the streaming sizes).
-void start_wav_track(file_output& out, long known_bytes, messages& m);
+/// `known_bytes` of audio (-1: unknown, the streaming sizes). Returns the
+/// audio that one header gives, -1 where it gives none.
+long start_wav_track(file_output& out, long known_bytes, messages& m);
 
 /// The header of a wav track that ends, over the one it opened with, with the
 /// sizes of what it holds (0xFFFFFFFF beyond the 32-bit fields); the output

@@ -5,12 +5,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <new>
 #include <string>
 
 #include "audio/flac_source.h"
 #include "audio/stream_source.h"
 #include "base/error.h"
 #include "base/interrupt.h"
+#include "base/messages.h"
 
 namespace {
 
@@ -29,6 +31,44 @@ std::string peek_head(int fd)
     const off_t at = lseek(fd, 0, SEEK_CUR);
     const ssize_t got = at < 0 ? -1 : pread(fd, head, sizeof head, at);
     return got > 0 ? std::string(head, static_cast<std::size_t>(got)) : std::string();
+}
+
+// The head of a stream that cannot be looked at without reading it; whoever
+// reads the stream gets it too.
+std::string take_head(int fd)
+{
+    char head[head_bytes];
+    std::size_t got = 0;
+    while (got < sizeof head) {
+        const ssize_t n = read(fd, head + got, sizeof head - got);
+        if (n < 0 && errno == EINTR && interrupt_signal() == 0)
+            continue;
+        if (n <= 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    return std::string(head, got);
+}
+
+std::unique_ptr<input_source> source_from_head(std::FILE* f, const input_spec& in, const std::string& taken,
+                                               messages& m)
+{
+    if (flac_head(taken))
+        return open_flac_input(f, in.named, taken, m);
+    if (!in.not_flac.empty())
+        content_error(in.not_flac.c_str(), nullptr);
+    return pcm_source_of(f, in, taken, m);
+}
+
+// Read as a stream, never measured: neither a file nor a device that has a
+// size, nor a terminal, which is read only when the run comes to it.
+bool streamed(const input_spec& in)
+{
+    struct stat st {};
+    if (!in.named)
+        return fstat(fileno(stdin), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISBLK(st.st_mode) &&
+               isatty(fileno(stdin)) == 0;
+    return stat(in.name.c_str(), &st) == 0 && S_ISFIFO(st.st_mode);
 }
 
 }  // namespace
@@ -82,21 +122,53 @@ std::unique_ptr<input_source> open_input_source(const input_spec& in, messages& 
             content_error(in.not_flac.c_str(), nullptr);
         return pcm_source_of(f, in, {}, m);
     }
-    // From a pipe the head is read; whoever reads the stream gets it too.
-    char head[head_bytes];
-    std::size_t got = 0;
-    while (got < sizeof head) {
-        const ssize_t n = read(fd, head + got, sizeof head - got);
-        if (n < 0 && errno == EINTR && interrupt_signal() == 0)
-            continue;
-        if (n <= 0)
-            break;
-        got += static_cast<std::size_t>(n);
+    return source_from_head(f, in, take_head(fd), m);
+}
+
+held_input::~held_input()
+{
+    if (source == nullptr && stream != nullptr && named)
+        std::fclose(stream);
+}
+
+std::unique_ptr<held_input> hold_streamed_input(const input_spec& in, std::FILE* message_stream)
+{
+    if (in.format != fmt_wav || !streamed(in))
+        return nullptr;
+    auto held = std::make_unique<held_input>();
+    messages said;
+    said.stream = message_stream;
+    said.holding = true;
+    try {
+        std::FILE* f = open_input_stream(in, said);
+        held->taken = take_head(fileno(f));
+        if (flac_head(held->taken)) {
+            // The source owns the stream, even as it fails.
+            held->source = open_flac_input(f, in.named, held->taken, said, &held->cd_bytes);
+        } else {
+            held->stream = f;
+            held->named = in.named;
+        }
+    } catch (const fatal_exit& e) {
+        // A signal stops the run now, as it would anywhere.
+        if (e.signal != 0)
+            throw;
+        held->fault = std::current_exception();
+    } catch (const std::bad_alloc&) {
+        held->fault = std::current_exception();
     }
-    const std::string taken(head, got);
-    if (flac_head(taken))
-        return open_flac_input(f, in.named, taken, m);
-    if (!in.not_flac.empty())
-        content_error(in.not_flac.c_str(), nullptr);
-    return pcm_source_of(f, in, taken, m);
+    held->said = std::move(said.held);
+    return held;
+}
+
+std::unique_ptr<input_source> open_held_input(held_input& held, const input_spec& in, messages& m)
+{
+    msg(m, "%s", held.said.c_str());
+    if (held.fault)
+        std::rethrow_exception(held.fault);
+    if (held.source != nullptr)
+        return std::move(held.source);
+    std::FILE* f = held.stream;
+    held.stream = nullptr;
+    return source_from_head(f, in, held.taken, m);
 }

@@ -97,7 +97,14 @@ void validate_settings(run_context& ctx)
     check_track_names(s, ctx.layout);
     check_run_files(s, ctx.layout, stdout_used, ctx.errors);
     release_messages(m);
-    ctx.insize = ctx.layout.joined.empty() ? probe_sequence_size({input_of(s)}, m) : joined_size(ctx.layout);
+    // A stream is opened now to be sized, as a file is measured: not for a
+    // run that only shows a text.
+    if (ctx.layout.joined.empty() && !(s.help || s.usage || s.version))
+        ctx.held = hold_streamed_input(input_of(s), m.stream);
+    if (ctx.held != nullptr)
+        ctx.insize = ctx.held->cd_bytes;
+    else
+        ctx.insize = ctx.layout.joined.empty() ? probe_sequence_size({input_of(s)}, m) : joined_size(ctx.layout);
     check_cue_input(s, ctx.layout, ctx.insize);
 
     std::vector<long> cuts;

@@ -141,7 +141,7 @@ void sector_loop_holding_back(conversion& c, long held)
     }
     // Now the input's size is known, and with it where the last track ends.
     c.ctx.insize = c.source->bytes_read();
-    if (c.tracks.cut_end == -1 || c.tracks.cut_end == longest_input)
+    if (c.tracks.cut_end == -1 || c.tracks.cut_end == longest_input || c.tracks.cut_end == no_track_end)
         c.tracks.cut_end = input_sectors(c.ctx.insize);
     while (count > 0)
         pass_first();
@@ -166,7 +166,7 @@ void run(conversion& c)
     start_silence_analysis(s, c.detector, ctx.insize);
     if (s.ncuts > 0) {
         c.tracks.first_cut = cut_number(ctx, 0);
-        c.tracks.last_cut = cut_number(ctx, s.ncuts - 1);
+        c.tracks.last_cut = track_end(ctx, s.ncuts - 1);
     }
     const std::time_t start = std::time(nullptr);
     if (s.outformat == fmt_flac && named_output(s))
@@ -178,7 +178,8 @@ void run(conversion& c)
         std::vector<input_spec> one = {input_of(s)};
         one.front().not_framed = unread_wave_fault(s, ctx.layout);
         one.front().not_flac = unread_flac_fault(s, ctx.layout);
-        c.source = open_source_sequence(one, ctx.msgs);
+        c.source = ctx.held != nullptr ? open_held_input(*ctx.held, one.front(), ctx.msgs)
+                                       : open_source_sequence(one, ctx.msgs);
     } else {
         c.source = open_source_sequence(ctx.layout.joined, ctx.msgs);
     }

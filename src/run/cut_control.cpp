@@ -207,7 +207,7 @@ int cut_control(track_control& t, process_info& pinfo, bool defer)
             open_track(t, t.index);
         pinfo.fadein_left = static_cast<std::uint64_t>(fade_sectors(s.fadein));
         if (s.ncuts != 0)
-            t.cut_end = cut_number(ctx, one_output(s) ? s.ncuts - 1 : t.index);
+            t.cut_end = track_end(ctx, one_output(s) ? s.ncuts - 1 : t.index);
         else if (s.fadeout != 0)
             t.cut_end = input_sectors(ctx.insize);
     }
@@ -234,7 +234,7 @@ int cut_control(track_control& t, process_info& pinfo, bool defer)
         ++t.index;
         open_track(t, t.index);
         pinfo.fadein_left = static_cast<std::uint64_t>(fade_sectors(s.fadein));
-        t.cut_end = cut_number(ctx, t.index);
+        t.cut_end = track_end(ctx, t.index);
     }
     t.next_sector = sector + 1;
     return 1;

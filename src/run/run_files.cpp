@@ -147,7 +147,10 @@ void check_run_files(const settings_record& s, const layout_state& l, bool stdou
     }
     for (std::size_t i = 0; i < out.size(); ++i)
         for (std::size_t j = i + 1; j < out.size(); ++j)
-            // Standard output and error may well share a log file.
-            if (!(out[i].kind == role::stream && out[j].kind == role::stream) && same_file(out[i].key, out[j].key))
+            // Standard output and error may well share a log file or a
+            // pipe; a named output (/dev/stdout, say) in their pipe would
+            // get their lines among its bytes.
+            if (!(out[i].kind == role::stream && out[j].kind == role::stream) &&
+                (same_file(out[i].key, out[j].key) || same_stream(out[i].key, out[j].key)))
                 one_file(out[i], out[j]);
 }

@@ -297,7 +297,7 @@ TEST(ChecksumsCli, DiscIdsOfEveryKindOfRun)
 // The cut numbers --silencetracks prints, fed back to --cut, make a disc.
 TEST(ChecksumsCli, SilenceTracksMakeADisc)
 {
-    // Sound, five seconds of silence, sound, three of silence, sound: 1575 sectors.
+    // Sound, three seconds of silence, sound, three more, sound: 1575 sectors.
     const std::string sound = sectors_le(375);
     const std::string image = sound + zeros(225 * sector) + sound + zeros(225 * sector) + sound;
     const scratch_dir dir;

@@ -22,15 +22,16 @@
 
 namespace {
 
-enum class given { named, redirected, piped };
+enum class given { named, redirected, piped, fifo };
+constexpr given every_way[] = {given::named, given::redirected, given::piped, given::fifo};
 
 const char* name_of(given g)
 {
-    return g == given::named ? "named" : g == given::redirected ? "redirected" : "piped";
+    return g == given::named ? "named" : g == given::redirected ? "redirected" : g == given::piped ? "piped" : "FIFO";
 }
 
 // Runs with `input` as the file in.flac in `dir`, named (after `args`),
-// redirected or piped.
+// redirected, piped or written into a FIFO that is named.
 cli_result run_on(const scratch_dir& dir, const std::string& input, given g, std::vector<std::string> args,
                   output_mode out = output_mode::pipe)
 {
@@ -40,6 +41,12 @@ cli_result run_on(const scratch_dir& dir, const std::string& input, given g, std
     o.out = out;
     if (g == given::named) {
         args.insert(args.begin(), {"-r", "in.flac"});
+    } else if (g == given::fifo) {
+        if (!file_exists(dir.file("in.fifo"))) {
+            EXPECT_EQ(run_shell("mkfifo '" + dir.file("in.fifo") + "'"), 0);
+        }
+        args.insert(args.begin(), {"-r", "in.fifo"});
+        o.prefix = {"/bin/sh", "-c", "cat in.flac > in.fifo & exec \"$0\" \"$@\""};
     } else {
         o.in = g == given::redirected ? input_mode::file : input_mode::pipe;
         o.input = input;
@@ -101,29 +108,33 @@ TEST(FlacCli, DecodesWhatTheFlacCommandDecodes)
         if (l.converting == nullptr) {
             EXPECT_TRUE(same_bytes(ref.out, wav_file(raw_of_flac(dir, dir.file("src.flac")))));
         }
+        // flac's own decoding onto a pipe, for what is CD audio as it stands.
+        std::string onto_pipe;
+        ASSERT_EQ(run_shell("flac -s -d -c '" + dir.file("src.flac") + "'", &onto_pipe), 0);
         const long cd_bytes = static_cast<long>(ref.out.size()) - 44;
-        for (const given g : {given::named, given::redirected, given::piped}) {
+        for (const given g : every_way) {
             SCOPED_TRACE(name_of(g));
             const cli_result r = run_on(dir, flac, g, {"--towav", "-w", "out"});
             ASSERT_EQ(r.status, 0) << r.err;
             EXPECT_EQ(r.err, "");
             EXPECT_TRUE(same_bytes(read_file(dir.file("out.01")), ref.out));
-            EXPECT_EQ(report_value(r.out, "Input data size:    "),
-                      g == given::piped ? unsized_input : sized_input(cd_bytes));
+            EXPECT_EQ(report_value(r.out, "Input data size:    "), sized_input(cd_bytes));
             EXPECT_EQ(r.out.find(l.converting != nullptr ? l.converting : "Converting") != std::string::npos,
                       l.converting != nullptr);
-            // Onto a pipe, where only a sized input's header can be whole.
-            if (g != given::piped) {
-                const cli_result p = run_on(dir, flac, g, {"--quiet", "--towav", "-w", "-"});
-                ASSERT_EQ(p.status, 0) << p.err;
-                EXPECT_TRUE(same_bytes(p.out, ref.out));
+            // Onto a pipe, where the header is written once, with the size
+            // STREAMINFO gives, however the FLAC came.
+            const cli_result p = run_on(dir, flac, g, {"--quiet", "--towav", "-w", "-"});
+            ASSERT_EQ(p.status, 0) << p.err;
+            EXPECT_TRUE(same_bytes(p.out, ref.out));
+            if (l.converting == nullptr) {
+                EXPECT_TRUE(same_bytes(p.out, onto_pipe));
             }
         }
     }
 }
 
-// What the size of an input makes possible works for FLAC as for wav, and
-// what an unsized one forbids is refused alike.
+// What the size of an input makes possible works for FLAC as for wav, from a
+// pipe as from a file, and what an unsized one forbids is refused alike.
 TEST(FlacCli, TakesItsSizeFromStreaminfo)
 {
     NEED_FLAC_TOOLS();
@@ -140,7 +151,7 @@ TEST(FlacCli, TakesItsSizeFromStreaminfo)
     };
     for (const std::vector<std::string>& args : runs) {
         SCOPED_TRACE(args[3]);
-        for (const given g : {given::named, given::redirected}) {
+        for (const given g : every_way) {
             SCOPED_TRACE(name_of(g));
             const cli_result r = run_on(dir, flac, g, args);
             ASSERT_EQ(r.status, 0) << r.err;
@@ -156,11 +167,28 @@ TEST(FlacCli, TakesItsSizeFromStreaminfo)
                 std::remove(dir.file(n).c_str());
         }
     }
-    const cli_result piped = run_on(dir, flac, given::piped, {"-w", "t", "--cut", "--", "-100", "0"});
-    EXPECT_EQ(piped.status, 2);
-    EXPECT_EQ(own_error_lines(piped.err),
-              "tracksaw: error: cut numbers must not be negative when input can't be sized\n"
-              "Use -h or -u or --usage for usage, or --help for more help\n");
+    // A sheet is held against the length STREAMINFO gives, before anything is
+    // written; a stream that does not count its samples has no size.
+    write_file(dir.file("long.cue"), "FILE \"in.flac\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
+                                     "  TRACK 02 AUDIO\n    INDEX 01 00:13:00\n");
+    for (const given g : every_way) {
+        SCOPED_TRACE(name_of(g));
+        // Standard input is named, or the sheet's FILE would be read.
+        std::vector<std::string> args = {"--cuesheet", "long.cue", "-w", "t"};
+        if (g == given::redirected || g == given::piped)
+            args.emplace_back("-");
+        const cli_result r = run_on(dir, flac, g, args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(own_error_lines(r.err), "tracksaw: error: cue sheet long.cue line 5: index 01 at 00:13:00 not "
+                                          "before the end of the input (00:12:01)\n");
+        EXPECT_FALSE(file_exists(dir.file("t.01")));
+        const cli_result uncounted =
+            run_on(dir, with_total_samples(flac, 0), g, {"-w", "t", "--cut", "--", "-100", "0"});
+        EXPECT_EQ(uncounted.status, 2);
+        EXPECT_EQ(own_error_lines(uncounted.err),
+                  "tracksaw: error: cut numbers must not be negative when input can't be sized\n"
+                  "Use -h or -u or --usage for usage, or --help for more help\n");
+    }
 }
 
 const char* const album_sheet =
@@ -413,6 +441,8 @@ TEST(FlacCli, EndsAsDamageAndCutsSay)
         {"damaged", damaged, 3, "tracksaw: error: FLAC data damaged at sample 13824\n", "", -1, 13824},
         {"cut short", cut, 0, "", "FLAC data ended after 23040 of " + std::to_string(total) + " samples\n", 23040,
          23040},
+        {"longer than it counts", with_total_samples(flac, 20000), 3,
+         "tracksaw: error: FLAC data damaged at sample 20000\n", "", -1, 20000},
         {"wrong MD5", md5, 3, "tracksaw: error: FLAC data damaged: its audio does not match the MD5 in its STREAMINFO\n",
          "", -1, total},
         {"six channels", six_flac, 3,
@@ -434,6 +464,25 @@ TEST(FlacCli, EndsAsDamageAndCutsSay)
             const std::string written = file_exists(dir.file("t.01")) ? read_file(dir.file("t.01")) : "";
             EXPECT_EQ(samples.compare(0, written.size(), written), 0);
             EXPECT_LE(written.size(), static_cast<std::size_t>(c.most_out) * 4);
+        }
+    }
+    // Onto a pipe the length STREAMINFO gives goes out before the audio, and
+    // cannot be taken back: a stream cut short ends with status 3, after the
+    // audio that came, with no zeros for the rest.
+    const std::string short_of = "tracksaw: error: track holds 92160 bytes of audio, not the " +
+                                 std::to_string(total * 4) + " its header gives (the output can not seek)\n";
+    for (const char* format : {"--towav", "--toflac"}) {
+        for (const given g : {given::named, given::piped}) {
+            SCOPED_TRACE(std::string(format) + ", " + name_of(g));
+            const cli_result r = run_on(dir, cut, g, {format, "-w", "-"});
+            EXPECT_EQ(r.status, 3);
+            EXPECT_EQ(own_error_lines(r.err), short_of);
+            EXPECT_NE(r.err.find("FLAC data ended after 23040 of " + std::to_string(total) + " samples\n"),
+                      std::string::npos);
+            if (std::string(format) == "--towav") {
+                EXPECT_TRUE(same_bytes(r.out, wav_header44(static_cast<std::uint32_t>(total * 4)) +
+                                                  samples.substr(0, 23040 * 4)));
+            }
         }
     }
     // A cut run that leaves out the damaged start of a file seeks past it,

@@ -91,6 +91,25 @@ TEST(LargePipe, CutBeyondTwoGibHoldsTheBytesOfThatOffset)
                   big::total_line(n, false) + big::total_time);
 }
 
+// A last cut number 0 on a pipe: the report cannot know the end, and shows
+// the largest size a 32-bit count holds, but the track takes every byte the
+// pipe brings, also past 4 GiB.
+TEST(LargePipe, LastTrackRunsToTheEndPastFourGib)
+{
+    const std::uint64_t first = 1000;
+    const big::result r = big::run({"--incdr", "--cut", std::to_string(first), "0"},
+                                   {.feed = [](int fd) { big::write_pattern(fd, five_gib); }});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::uint64_t written = five_gib - first * sector + five_gib_padding;
+    const std::uint64_t end_of_32_bits = (1ULL << 32) / sector;
+    EXPECT_EQ(big::mask_times(r.err),
+              big::settings_report({.order_in = "big", .format_in = "cdr", .ncuts = 2, .first = first,
+                                    .last = end_of_32_bits}) +
+                  "cdr: padding " + std::to_string(five_gib_padding) + " bytes\n" +
+                  big::wrote_line(written, "(stdout)", true) + big::track_time + big::total_line(written, true) +
+                  big::total_time);
+}
+
 // A sparse 5 GiB file with pattern bytes at the places the cuts take.
 class LargeFile : public ::testing::Test {
 protected:

@@ -17,6 +17,7 @@
 #include "support/audio_fixtures.h"
 #include "support/cli_run.h"
 #include "support/folder_files.h"
+#include "support/same_bytes.h"
 
 namespace {
 
@@ -100,6 +101,11 @@ TEST(RunFiles, EveryRouteOntoAnInputOrAnotherOutputIsRefused)
          "tracksaw: error: tracks 01 and 02 name one file: t.02\n" + hint, "stderr"},
         {"messages into a track", {"-w", "t", "a.wav", "--cut", "0", "1", "0"}, ">t.01", {}, "", 2,
          "tracksaw: error: standard output is the output file t.01\n" + hint, "stderr"},
+        // Standard output and error are pipes here: a name of them is one of them.
+        {"a sheet into standard output by its name", {"--writecue", "/dev/stdout", "-w", "t", "a.wav"}, "", {}, "", 2,
+         "tracksaw: error: standard output is the file of --writecue\n" + hint, "stderr"},
+        {"an image into standard error by its name", {"--join", "a.wav", "a.wav", "--towav", "--image", "/dev/stderr"},
+         "", {}, "", 2, "tracksaw: error: standard error is the output file /dev/stderr\n" + hint, "stderr"},
         // A folder that is not there: refused before the files opened before it are written.
         {"a sheet in a folder that is not there", {"--writecue", "gone/t.cue", "-w", "t", "a.wav", "--cut", "0", "1", "2"},
          "", {}, "", 3, "tracksaw: error: opening file gone/t.cue (No such file or directory)\n", "stderr"},
@@ -143,6 +149,19 @@ TEST(RunFiles, EveryRouteOntoAnInputOrAnotherOutputIsRefused)
             EXPECT_EQ(read_file(dir.file(r.line_in)), r.line);
         }
     }
+}
+
+// Without messages a name of standard output is only the output: the image
+// goes into the pipe as it would into a file.
+TEST(RunFiles, AQuietImageGoesIntoStandardOutputByItsName)
+{
+    const scratch_dir dir;
+    const std::string wav = wav_file(sectors_le(3));
+    write_file(dir.file("a.wav"), wav);
+    const cli_result r = run_cli({"--quiet", "--join", "a.wav", "--towav", "--image", "/dev/stdout"}, {.cwd = dir.path()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(same_bytes(r.out, wav));
 }
 
 // Every file below `folder`, with the folders, as "a/b" names, sorted.
