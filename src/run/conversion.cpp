@@ -4,6 +4,7 @@
 #include <ctime>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -221,6 +222,11 @@ void run_conversion(run_context& ctx)
         run(c);
     } catch (fatal_exit& e) {
         erase_line(ctx.msgs);
+        const bool interrupted = e.signal != 0;
+        // A track that failed in its job is the first one not whole: the run
+        // ends with its fault, as it would have with one job.
+        if (std::optional<fatal_exit> failed = settle_jobs(c.tracks, interrupted); failed && !e.written)
+            e = *failed;
         // The error line goes out before what the open track holds back does.
         if (!e.written) {
             if (e.signal != 0)
@@ -228,10 +234,11 @@ void run_conversion(run_context& ctx)
             write_error_lines(ctx.errors, e.lines);
             e.written = true;
         }
-        abandon_track(c.tracks, e.signal != 0);
+        abandon_track(c.tracks, interrupted);
         throw;
     } catch (const std::bad_alloc&) {
         erase_line(ctx.msgs);
+        settle_jobs(c.tracks, false);
         write_memory_error(ctx.errors);
         abandon_track(c.tracks, false);
         throw fatal_exit{kind_memory, {}, 0, true};

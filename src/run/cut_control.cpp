@@ -165,6 +165,15 @@ void finish_tracks(track_control& t)
     }
 }
 
+std::optional<fatal_exit> settle_jobs(track_control& t, bool interrupted)
+{
+    if (t.jobs == nullptr)
+        return std::nullopt;
+    if (t.sink != nullptr)
+        t.sink->abandon(interrupted);
+    return t.jobs->abandon(interrupted);
+}
+
 void abandon_track(track_control& t, bool interrupted)
 {
     if (t.sink != nullptr) {

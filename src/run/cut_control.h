@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <ctime>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "audio/input_source.h"
@@ -50,6 +51,11 @@ void close_track(track_control& t, bool last);
 /// After the last track: waits for the tracks still being encoded, with
 /// their statistics.
 void finish_tracks(track_control& t);
+/// On the way out of a failure, before its line: the tracks handed to their
+/// jobs whole are completed and their text written, as a run of one job
+/// would have written them; an interrupted open track gets what the loop
+/// wrote to it. Returns the fault of the first track that failed, if any.
+std::optional<fatal_exit> settle_jobs(track_control& t, bool interrupted);
 /// On the way out of a failure: the open track is left as it stands, an
 /// interrupted wav track with the sizes of what it holds.
 void abandon_track(track_control& t, bool interrupted);

@@ -1,7 +1,11 @@
 #include "run/track_jobs.h"
 
+#include <pthread.h>
+#include <signal.h>
+
 #include <algorithm>
 #include <condition_variable>
+#include <cstdio>
 #include <ctime>
 #include <deque>
 #include <mutex>
@@ -33,6 +37,7 @@ struct job {
     std::time_t started = 0;
     std::deque<std::string> blocks;
     bool ended = false;      // the loop has handed over the whole track
+    bool cut_short = false;  // ended by a signal: what it was handed is encoded, then it is left as it stands
     bool abandoned = false;  // nothing more is to be written to it
     bool taken = false;      // a thread encodes it
     bool done = false;       // its thread is through with it
@@ -78,6 +83,8 @@ struct track_jobs::state {
                     std::unique_lock<std::mutex> held(lock);
                     changed.wait(held, [&] { return !j.blocks.empty() || j.ended || j.abandoned || stopping; });
                     if (j.abandoned || stopping)
+                        return;
+                    if (j.blocks.empty() && j.cut_short)
                         return;
                     if (j.blocks.empty())
                         break;
@@ -128,10 +135,24 @@ struct track_jobs::state {
         }
     }
 
+    // The threads block every signal, so that a signal interrupts the sector
+    // loop's reads, not an encoder's writes.
     void start_threads()
     {
-        while (threads.size() < threads_wanted && threads.size() < jobs.size())
-            threads.emplace_back([this] { work(); });
+        if (threads.size() >= threads_wanted || threads.size() >= jobs.size())
+            return;
+        sigset_t all;
+        sigset_t before;
+        sigfillset(&all);
+        pthread_sigmask(SIG_BLOCK, &all, &before);
+        try {
+            while (threads.size() < threads_wanted && threads.size() < jobs.size())
+                threads.emplace_back([this] { work(); });
+        } catch (...) {
+            pthread_sigmask(SIG_SETMASK, &before, nullptr);
+            throw;
+        }
+        pthread_sigmask(SIG_SETMASK, &before, nullptr);
     }
 
     // Writes out the text of the jobs done, in order, up to the first one
@@ -197,7 +218,27 @@ public:
         s_.changed.notify_all();
     }
 
-    void abandon(bool) override {}
+    // Interrupted, the track keeps what the loop wrote to it, as one written
+    // here would; else it is abandoned with the run.
+    void abandon(bool interrupted) override
+    {
+        if (!interrupted || abandoned_)
+            return;
+        abandoned_ = true;
+        {
+            const std::lock_guard<std::mutex> held(s_.lock);
+            if (j_.done || j_.ended)
+                return;
+            // Past the budget by one block at most: nothing more follows.
+            if (!block_.empty()) {
+                s_.queued += block_.size();
+                j_.blocks.push_back(std::move(block_));
+            }
+            j_.cut_short = true;
+            j_.ended = true;
+        }
+        s_.changed.notify_all();
+    }
     long bytes() const override { return audio_; }
     long header_bytes() const override { return 0; }
     long audio_bytes() const override { return audio_; }
@@ -230,6 +271,7 @@ private:
     job& j_;
     std::string block_;
     long audio_ = 0;
+    bool abandoned_ = false;
 };
 
 }  // namespace
@@ -297,12 +339,12 @@ long track_jobs::finish_all()
     return s_->file_bytes;
 }
 
-void track_jobs::abandon(bool interrupted)
+std::optional<fatal_exit> track_jobs::abandon(bool interrupted)
 {
     {
         std::unique_lock<std::mutex> held(s_->lock);
         for (const auto& j : s_->jobs)
-            if (!j->ended || interrupted)
+            if (!j->ended)
                 j->abandoned = true;
         s_->changed.notify_all();
         s_->changed.wait(held, [&] {
@@ -312,11 +354,17 @@ void track_jobs::abandon(bool interrupted)
             return true;
         });
     }
-    s_->report();
+    std::optional<fatal_exit> fault;
+    if (const job* failed = s_->report())
+        fault = failed->fault;
+    // The tracks' text goes out before the run's line does.
+    if (s_->out.stream != nullptr)
+        std::fflush(s_->out.stream);
     s_->stop_threads();
     const std::lock_guard<std::mutex> held(s_->lock);
     for (const auto& j : s_->jobs)
         if (!j->finished && j->sink != nullptr)
             j->sink->abandon(interrupted);
     s_->jobs.clear();
+    return fault;
 }

@@ -7,9 +7,11 @@
 // and the files are the same whatever the number of jobs.
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "audio/track_sink.h"
+#include "base/error.h"
 
 struct messages;
 
@@ -41,8 +43,10 @@ public:
 
     /// On the way out of a failure: the tracks handed to their jobs whole
     /// are completed, their text written, and the rest are abandoned (an
-    /// `interrupted` track completed as far as it got).
-    void abandon(bool interrupted);
+    /// `interrupted` track, its sink abandoned first, completed with what it
+    /// was handed). Returns the fault of the first track that failed, if
+    /// any: the tracks before it are whole.
+    std::optional<fatal_exit> abandon(bool interrupted);
 
     struct state;
 
