@@ -54,6 +54,7 @@ struct flac_decoder::state {
     std::size_t end = 0;
     std::uint64_t decoded = 0;  // the sample after the last one put into the buffer
 
+    bool seeking = false;  // the next frame handed out is the one libFLAC's seek found
     bool from_start = true;
     bool at_end = false;
     bool ended_short = false;
@@ -210,15 +211,24 @@ FLAC__StreamDecoderWriteStatus write_callback(const FLAC__StreamDecoder* decoder
         return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
     const FLAC__FrameHeader& h = frame->header;
     const flac_stream_info& info = s.metadata.info;
-    // A frame longer than STREAMINFO's longest is none of this stream's: a
-    // seek that landed on it beyond damage would pass off its samples as
-    // those of the frame in its place. After a seek `h` holds only the part
-    // from the sample sought; libFLAC's block size is the whole frame's.
-    const bool too_long =
-        info.max_blocksize != 0 && FLAC__stream_decoder_get_blocksize(decoder) > info.max_blocksize;
+    // A frame longer than STREAMINFO's longest is none of this stream's.
+    // After a seek `h` holds only the part from the sample sought; libFLAC's
+    // block size is the whole frame's.
+    const std::uint64_t block = FLAC__stream_decoder_get_blocksize(decoder);
+    bool unlike = info.max_blocksize != 0 && block > info.max_blocksize;
+    // libFLAC's seek finds a frame by its header alone: past damage, a frame
+    // of another length may claim the samples sought. Where the stream's
+    // blocks are all alike, only one as long as the stream's own frame there
+    // stands for it.
+    if (s.seeking && info.min_blocksize == info.max_blocksize && info.max_blocksize != 0) {
+        const std::uint64_t start = h.number.sample_number + h.blocksize - block;
+        unlike = unlike || start > info.total_samples ||
+                 block != std::min<std::uint64_t>(info.max_blocksize, info.total_samples - start);
+    }
+    s.seeking = false;
     if (!s.have_info || h.channels != info.channels || h.bits_per_sample != info.bits_per_sample ||
         h.sample_rate != info.sample_rate || h.number_type != FLAC__FRAME_NUMBER_TYPE_SAMPLE_NUMBER ||
-        h.number.sample_number != s.decoded || too_long) {
+        h.number.sample_number != s.decoded || unlike) {
         s.fail(flac_fault::damaged, s.decoded);
         return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
     }
@@ -538,7 +548,9 @@ bool flac_decoder::seek(std::uint64_t sample)
     s.decoded = sample;
     s.end_met = false;
     s.cut = {};
+    s.seeking = true;
     const bool sought = FLAC__stream_decoder_seek_absolute(s.decoder, sample) != 0;
+    s.seeking = false;
     if (sought && s.error.fault == flac_fault::none && s.pending.fault == flac_fault::none)
         return true;
     if (s.error.fault == flac_fault::read_error || s.error.fault == flac_fault::memory)

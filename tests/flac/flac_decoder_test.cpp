@@ -397,32 +397,37 @@ TEST(FlacDecoder, StopsWhereTheStreamIsDamagedOrCut)
     }
 }
 
-// A frame of another stream, of twice the block size and other samples, in
-// place of frame 3: it claims samples 2048 to 6143, which frames 1 and 2
-// hold. A seek to any of those gives frames 1 and 2's samples and stops at
-// the damage, as the whole decoding does, never the other frame's.
-TEST(FlacDecoder, SeeksPastNoFrameLongerThanTheStreamsIntoDamage)
+// Bytes that are no frame after frame 4 of a stream of 2048-sample blocks,
+// then a frame of another stream, of another block size and other samples:
+// numbered 4, it claims samples from 8192 on, which frame 4 holds. A seek to
+// any of those gives frame 4's samples and stops at the damage, as the whole
+// decoding does, never the other frame's.
+TEST(FlacDecoder, SeeksToNoFrameOfAnotherLengthPastDamage)
 {
     NEED_FLAC_TOOLS();
     scratch_dir dir;
-    const std::string samples = pattern_le(4 * 2048 + 500);
+    const std::string samples = pattern_le(8 * 2048);
     const std::string flac = flac_encoded(dir, "x", wav_file(samples), "--blocksize=2048");
-    const std::string other = flac_encoded(dir, "y", wav_file(swap_bytes(pattern_le(3 * 4096))), "--blocksize=4096");
     const std::vector<std::size_t> frames = flac_frame_offsets(flac);
-    const std::vector<std::size_t> other_frames = flac_frame_offsets(other);
-    ASSERT_EQ(frames.size(), 5u);
-    ASSERT_EQ(other_frames.size(), 3u);
-    const std::string damaged = flac.substr(0, frames[3]) +
-                                other.substr(other_frames[1], other_frames[2] - other_frames[1]) +
-                                flac.substr(frames[4]);
-    const std::size_t damage = 3 * 2048;
-    for (const long to : {0L, 2048L, 2100L, 3000L, 4096L, 5000L, 6143L}) {
-        SCOPED_TRACE(to);
-        input in(dir, damaged, source::file);
-        const decoded r = decode(in.fd(), "", to);
-        EXPECT_EQ(r.error.fault, flac_fault::damaged);
-        EXPECT_EQ(r.error.sample, damage);
-        EXPECT_TRUE(same_bytes(r.samples, samples.substr(static_cast<std::size_t>(to) * 4, (damage - to) * 4)));
+    ASSERT_EQ(frames.size(), 8u);
+    const std::size_t damage = 5 * 2048;
+    for (const unsigned block : {4096u, 1024u}) {
+        SCOPED_TRACE(block);
+        const std::string other = flac_encoded(dir, "y", wav_file(swap_bytes(pattern_le(6 * block))),
+                                               "--blocksize=" + std::to_string(block));
+        const std::vector<std::size_t> other_frames = flac_frame_offsets(other);
+        ASSERT_EQ(other_frames.size(), 6u);
+        const std::string damaged = flac.substr(0, frames[5]) + std::string(3 * flac.size(), 'x') +
+                                    other.substr(other_frames[4], other_frames[5] - other_frames[4]) +
+                                    flac.substr(frames[5]);
+        for (const long to : {8192L, 8500L, 9000L, 9215L, 10000L}) {
+            SCOPED_TRACE(to);
+            input in(dir, damaged, source::file);
+            const decoded r = decode(in.fd(), "", to);
+            EXPECT_EQ(r.error.fault, flac_fault::damaged);
+            EXPECT_EQ(r.error.sample, damage);
+            EXPECT_TRUE(same_bytes(r.samples, samples.substr(static_cast<std::size_t>(to) * 4, (damage - to) * 4)));
+        }
     }
 }
 
