@@ -1,5 +1,6 @@
 #include "run/conversion.h"
 
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <memory>
@@ -227,7 +228,11 @@ void run_conversion(run_context& ctx)
         // ends with its fault, as it would have with one job.
         if (std::optional<fatal_exit> failed = settle_jobs(c.tracks, interrupted); failed && !e.written)
             e = *failed;
-        // The error line goes out before what the open track holds back does.
+        // What the tracks said goes out before the error line, in the order
+        // written even where both share a stream; the line goes out before
+        // what the open track holds back does.
+        if (ctx.msgs.stream != nullptr)
+            std::fflush(ctx.msgs.stream);
         if (!e.written) {
             if (e.signal != 0)
                 e.lines = interrupted_lines(e.signal, track_being_written(c.tracks));
@@ -239,6 +244,8 @@ void run_conversion(run_context& ctx)
     } catch (const std::bad_alloc&) {
         erase_line(ctx.msgs);
         settle_jobs(c.tracks, false);
+        if (ctx.msgs.stream != nullptr)
+            std::fflush(ctx.msgs.stream);
         write_memory_error(ctx.errors);
         abandon_track(c.tracks, false);
         throw fatal_exit{kind_memory, {}, 0, true};

@@ -156,16 +156,19 @@ struct track_jobs::state {
     }
 
     // Writes out the text of the jobs done, in order, up to the first one
-    // not complete; returns the first failed one, if any.
+    // not complete, whose text by then (its file opened) comes out too, as
+    // a track written in the loop would have said it; returns the first
+    // failed one, if any.
     job* report()
     {
         const std::lock_guard<std::mutex> held(lock);
         while (!jobs.empty() && jobs.front()->done) {
             job& j = *jobs.front();
-            if (j.failed)
-                return &j;
-            if (!j.finished)
-                return nullptr;
+            if (!j.finished) {
+                msg(out, "%s", j.text.held.c_str());
+                j.text.held.clear();
+                return j.failed ? &j : nullptr;
+            }
             msg(out, "%s", j.text.held.c_str());
             file_bytes += j.file_bytes;
             jobs.pop_front();
@@ -299,7 +302,16 @@ std::unique_ptr<track_sink> track_jobs::open(const sink_spec& spec, const track_
     j->text.stream = s_->out.stream;
     hold_messages(j->text);
     j->started = std::time(nullptr);
-    j->sink = open_track_sink(spec, track, j->text);
+    try {
+        j->sink = open_track_sink(spec, track, j->text);
+    } catch (const fatal_exit& e) {
+        // Its text takes its turn after the tracks before it, with the fault.
+        j->fault = e;
+        j->failed = j->taken = j->ended = j->done = true;
+        const std::lock_guard<std::mutex> held(s_->lock);
+        s_->jobs.push_back(std::move(j));
+        throw;
+    }
     job& added = *j;
     {
         const std::lock_guard<std::mutex> held(s_->lock);
@@ -353,6 +365,10 @@ std::optional<fatal_exit> track_jobs::abandon(bool interrupted)
                     return false;
             return true;
         });
+        // One no thread took is through all the same, so that its text comes out.
+        for (const auto& j : s_->jobs)
+            if (!j->taken)
+                j->taken = j->done = true;
     }
     std::optional<fatal_exit> fault;
     if (const job* failed = s_->report())

@@ -44,8 +44,9 @@ public:
     /// On the way out of a failure: the tracks handed to their jobs whole
     /// are completed, their text written, and the rest are abandoned (an
     /// `interrupted` track, its sink abandoned first, completed with what it
-    /// was handed). Returns the fault of the first track that failed, if
-    /// any: the tracks before it are whole.
+    /// was handed); the first track not complete says what it said by then
+    /// (its file opened). Returns the fault of the first track that failed,
+    /// if any: the tracks before it are whole.
     std::optional<fatal_exit> abandon(bool interrupted);
 
     struct state;

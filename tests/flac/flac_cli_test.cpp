@@ -501,6 +501,54 @@ TEST(FlacCli, EndsAsDamageAndCutsSay)
     }
 }
 
+// A FLAC track that can not be opened or written says so as a wav track
+// does, whatever the jobs: the same messages up to its "Opening" line, then
+// the same error, naming what the wav run names.
+TEST(FlacCli, AFailedTrackSaysWhatAWavTrackSays)
+{
+    NEED_FLAC_TOOLS();
+    const std::string wav = wav_file(sectors_le(40));
+    // Names and byte counts aside.
+    const auto plain = [](std::string text) {
+        text = std::regex_replace(text, std::regex(R"(\.(wav|flac)\b)"), ".X");
+        return std::regex_replace(text, std::regex(R"(Wrote bytes:       \d+ -> )"), "Wrote bytes:       N -> ");
+    };
+    const struct {
+        const char* name;
+        const char* make;  // puts a t03 where the track goes
+        std::string error;
+    } cases[] = {
+        {"write fails", "ln -s /dev/full t03", "tracksaw: error: writing  (No space left on device)\n"},
+        {"opening fails", "mkdir t03", "tracksaw: error: opening file t03.X (Is a directory)\n"},
+    };
+    for (const auto& c : cases) {
+        std::string wav_run;
+        for (const char* jobs : {"", "1", "4"}) {
+            SCOPED_TRACE(std::string(c.name) + ", jobs " + jobs);
+            const scratch_dir dir;
+            write_file(dir.file("in.wav"), wav);
+            const std::string ext = *jobs == 0 ? "wav" : "flac";
+            ASSERT_EQ(run_shell("cd '" + dir.path() + "' && " + c.make + "." + ext), 0);
+            std::vector<std::string> args = {"-r", "in.wav", "--to" + ext, "--name", "t%n." + ext,
+                                             "--cut", "0", "10", "20", "30", "40"};
+            if (*jobs != 0)
+                args = std::vector<std::string>{"--jobs", jobs} + args;
+            const cli_result r = run_cli(args, {.cwd = dir.path()});
+            EXPECT_EQ(r.status, 3);
+            EXPECT_EQ(plain(own_error_lines(r.err)), c.error);
+            const std::string said = run_messages(r.out);
+            const std::string tail = "-\n" + opening_w("t03." + ext);
+            ASSERT_GE(said.size(), tail.size()) << said;
+            EXPECT_EQ(said.substr(said.size() - tail.size()), tail);
+            EXPECT_EQ(said.find("t04"), std::string::npos) << said;
+            if (*jobs == 0)
+                wav_run = plain(said);
+            else
+                EXPECT_EQ(plain(said), wav_run);
+        }
+    }
+}
+
 TEST(FlacCli, RefusesWhatFlacTracksCanNotDo)
 {
     scratch_dir dir;

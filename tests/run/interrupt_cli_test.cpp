@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <fstream>
 #include <string>
@@ -198,7 +199,8 @@ long total_samples(const std::string& file)
 // The first track's file is a FIFO the test reads only after the signal (or
 // the failure), so its job is held up and the tracks after it wait in their
 // queues, handed over whole: they are completed all the same, and their text
-// comes before the line. Track 5 is open when the run stops.
+// comes before the line. Track 5 is open when the run stops: its "Opening"
+// line comes last before the line, as a wav track's would.
 TEST(Interrupted, FlacTracksHandedToTheirJobsWholeAreCompleted)
 {
     NEED_FLAC_TOOLS();
@@ -210,20 +212,25 @@ TEST(Interrupted, FlacTracksHandedToTheirJobsWholeAreCompleted)
     const std::vector<std::string> whole = {slice(200, 250), slice(250, 300), slice(300, 350)};
     struct run_case {
         const char* name;
-        bool interrupted;  // else track 5's file can not be opened
+        bool interrupted;  // else track 5's file can not be opened or written
+        const char* track5;  // what stands where track 5 goes: nothing, a folder, a full device
         int status;
         std::string line;
     };
     const std::vector<run_case> cases = {
-        {"interrupted", true, 128 + SIGINT, "tracksaw: error: interrupted (signal 2) while writing t05.flac\n"},
-        {"track 5 not opened", false, 3, "tracksaw: error: opening file t05.flac (Is a directory)\n"},
+        {"interrupted", true, "", 128 + SIGINT, "tracksaw: error: interrupted (signal 2) while writing t05.flac\n"},
+        {"track 5 not opened", false, "folder", 3, "tracksaw: error: opening file t05.flac (Is a directory)\n"},
+        {"track 5 not written", false, "full", 3, "tracksaw: error: writing  (No space left on device)\n"},
     };
     for (const run_case& rc : cases) {
         SCOPED_TRACE(rc.name);
         const scratch_dir dir;
         ASSERT_EQ(mkfifo(dir.file("t01.flac").c_str(), 0644), 0);
-        if (!rc.interrupted) {
+        if (std::string(rc.track5) == "folder") {
             ASSERT_EQ(mkdir(dir.file("t05.flac").c_str(), 0755), 0);
+        }
+        if (std::string(rc.track5) == "full") {
+            ASSERT_EQ(symlink("/dev/full", dir.file("t05.flac").c_str()), 0);
         }
         // Open for reading first, so that the program's open does not wait.
         const int fifo = open(dir.file("t01.flac").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -245,7 +252,7 @@ TEST(Interrupted, FlacTracksHandedToTheirJobsWholeAreCompleted)
             EXPECT_EQ(write(c.feed, fed.data(), fed.size()), static_cast<ssize_t>(fed.size()));
             close(c.feed);
             c.feed = -1;
-            // Until the run, stopped at track 5, waits for its jobs (in a
+            // Until the run, stopped at or after track 5, waits for its jobs (in a
             // futex, system call 202): a state, not a time.
             while (!sleeps_in(c.pid, "202") && !ended) {
                 ended = waitpid(c.pid, &status, WNOHANG) == c.pid;
@@ -282,6 +289,8 @@ TEST(Interrupted, FlacTracksHandedToTheirJobsWholeAreCompleted)
         ASSERT_NE(line, std::string::npos) << out;
         EXPECT_GT(line, at) << out;
         EXPECT_EQ(out.substr(line), rc.line);
+        const std::string t05 = "-\nOpening file(w):   t05.flac\n";
+        EXPECT_EQ(out.substr(line - std::min(line, t05.size()), t05.size()), t05) << out;
         if (rc.interrupted) {
             // The open track holds what the loop wrote to it, as a wav track would.
             EXPECT_TRUE(same_bytes(flac_samples(dir.file("t05.flac")), slice(350, 380)));
