@@ -277,16 +277,27 @@ bool read_gap_line(parser& p, std::string_view rest, const std::string& keyword,
     return true;
 }
 
-bool read_line(parser& p, std::string_view text)
+struct keyword_line {
+    std::string keyword;  // in upper case; empty for a blank line
+    std::string_view rest;
+};
+
+keyword_line split_keyword(std::string_view text)
 {
     text = trim(text);
     std::size_t end = 0;
     while (end < text.size() && !is_blank(text[end]))
         ++end;
-    if (end == 0)
+    return {upper(text.substr(0, end)), trim(text.substr(end))};
+}
+
+bool read_line(parser& p, std::string_view text)
+{
+    const keyword_line k = split_keyword(text);
+    const std::string& keyword = k.keyword;
+    const std::string_view rest = k.rest;
+    if (keyword.empty())
         return true;
-    const std::string keyword = upper(text.substr(0, end));
-    const std::string_view rest = trim(text.substr(end));
     cue_track* track = p.sheet.tracks.empty() ? nullptr : &p.sheet.tracks.back();
 
     if (keyword == "FILE")
@@ -414,6 +425,15 @@ cue_parse_result parse_cue_sheet(std::string_view text)
     if (!close_track(p))
         return {false, {}, p.error};
     return {true, std::move(p.sheet), {}};
+}
+
+std::optional<std::string> file_line_name(std::string_view line)
+{
+    const keyword_line k = split_keyword(line);
+    parser p;
+    if (k.keyword != "FILE" || !read_file_line(p, k.rest))
+        return std::nullopt;
+    return p.sheet.files.back().name;
 }
 
 std::optional<cue_error> check_cue_length(const cue_sheet& sheet, long input_sectors)

@@ -52,7 +52,7 @@ struct cue_track {
     std::vector<cue_remark> remarks;  // the REM lines under the track
 };
 
-/// Texts in UTF-8.
+/// Texts in UTF-8; the run may name a FILE by its bytes instead.
 struct cue_sheet {
     std::vector<cue_file> files;  // at least one, in the order of the disc
     std::string catalog;
@@ -78,6 +78,10 @@ struct cue_parse_result {
 
 /// Reads the whole text of a cue sheet.
 cue_parse_result parse_cue_sheet(std::string_view text);
+
+/// The name the FILE line `line` gives, byte for byte, or nothing when it is
+/// no FILE line the reader takes.
+std::optional<std::string> file_line_name(std::string_view line);
 
 /// The first index at or past the end of an input of `input_sectors` (the
 /// sheet's one file, or its files laid end to end), as a fault of its line (a

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 
 #include "layout/text_encoding.h"
 
@@ -22,6 +23,28 @@ int line_reached(std::string_view text)
         if (text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n')))
             ++line;
     return line;
+}
+
+// Calls `take(number, line, ends)` for each line of `bytes`, split as the
+// reader splits them: CRLF, LF or a lone CR ends one.
+template <typename Take>
+void each_line(std::string_view bytes, Take take)
+{
+    int number = 0;
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+        std::size_t end = at;
+        while (end < bytes.size() && bytes[end] != '\n' && bytes[end] != '\r')
+            ++end;
+        const std::size_t next = std::min(end + (bytes.substr(end, 2) == "\r\n" ? 2 : 1), bytes.size());
+        take(++number, bytes.substr(at, end - at), bytes.substr(end, next - end));
+        at = next;
+    }
+}
+
+bool is_ascii(std::string_view s)
+{
+    return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
 sheet_text fault(const std::string& done, std::string text)
@@ -67,6 +90,10 @@ sheet_text convert(std::string_view bytes, const char* charset)
     sheet_text r;
     r.ok = true;
     r.text = std::move(out);
+    each_line(bytes, [&](int number, std::string_view line, std::string_view) {
+        if (!is_ascii(line))
+            r.converted.push_back({number, std::string(line)});
+    });
     return r;
 }
 
@@ -76,22 +103,16 @@ sheet_text utf8_by_line(std::string_view bytes)
     sheet_text r;
     r.ok = true;
     r.text.reserve(bytes.size());
-    std::size_t at = 0;
-    while (at < bytes.size()) {
-        std::size_t end = at;
-        while (end < bytes.size() && bytes[end] != '\n' && bytes[end] != '\r')
-            ++end;
-        const std::string_view line = bytes.substr(at, end - at);
+    each_line(bytes, [&](int number, std::string_view line, std::string_view ends) {
         if (is_utf8(line)) {
             r.text += line;
         } else {
             r.text += utf8_or_cp1252(line);
             r.read_as_cp1252 = true;
+            r.converted.push_back({number, std::string(line)});
         }
-        const std::size_t next = end + (bytes.substr(end, 2) == "\r\n" ? 2 : 1);
-        r.text += bytes.substr(end, std::min(next, bytes.size()) - end);
-        at = next;
-    }
+        r.text += ends;
+    });
     return r;
 }
 
@@ -113,11 +134,28 @@ sheet_text decode_sheet(std::string_view bytes, const char* charset)
     static constexpr std::string_view utf16be_mark = "\xFE\xFF";
     if (bytes.substr(0, utf8_mark.size()) == utf8_mark)
         return utf8_by_line(bytes.substr(utf8_mark.size()));
-    if (bytes.substr(0, utf16le_mark.size()) == utf16le_mark)
-        return convert(bytes.substr(utf16le_mark.size()), "UTF-16LE");
-    if (bytes.substr(0, utf16be_mark.size()) == utf16be_mark)
-        return convert(bytes.substr(utf16be_mark.size()), "UTF-16BE");
+    const bool le = bytes.substr(0, utf16le_mark.size()) == utf16le_mark;
+    if (le || bytes.substr(0, utf16be_mark.size()) == utf16be_mark) {
+        sheet_text r = convert(bytes.substr(utf16le_mark.size()), le ? "UTF-16LE" : "UTF-16BE");
+        r.converted.clear();
+        return r;
+    }
     if (charset != nullptr)
         return convert(bytes, charset);
     return utf8_by_line(bytes);
+}
+
+std::vector<std::string> file_names_as_bytes(const cue_sheet& sheet, const sheet_text& text)
+{
+    std::vector<std::string> names(sheet.files.size());
+    for (std::size_t i = 0; i < sheet.files.size(); ++i) {
+        for (const sheet_line& l : text.converted) {
+            if (l.number != sheet.files[i].line)
+                continue;
+            const std::optional<std::string> name = file_line_name(l.bytes);
+            if (name && *name != sheet.files[i].name)
+                names[i] = *name;
+        }
+    }
+    return names;
 }

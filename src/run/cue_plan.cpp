@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -152,6 +153,38 @@ std::string image_path(const char* sheet, const std::string& file)
     return std::string(sheet, static_cast<std::size_t>(slash - sheet + 1)) + file;
 }
 
+// A FILE name read from other bytes than its text's may name its file by
+// those bytes, as this program writes a name that is not UTF-8: a file so
+// named is the one the sheet holds byte for byte, so it is taken first. The
+// lines of the FILEs so named.
+std::vector<int> name_files_by_bytes(const char* sheet, cue_sheet& cue, const sheet_text& text)
+{
+    const std::vector<std::string> bytes = file_names_as_bytes(cue, text);
+    std::vector<int> lines;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        struct stat st {};
+        if (!bytes[i].empty() && stat(image_path(sheet, bytes[i]).c_str(), &st) == 0) {
+            cue.files[i].name = bytes[i];
+            lines.push_back(cue.files[i].line);
+        }
+    }
+    return lines;
+}
+
+// Windows-1252 was a guess: said once, unless every line it read was a FILE
+// found by its bytes instead.
+void warn_of_cp1252(messages& m, const sheet_text& text, const std::vector<int>& named_by_bytes)
+{
+    if (!text.read_as_cp1252)
+        return;
+    for (const sheet_line& l : text.converted) {
+        if (std::find(named_by_bytes.begin(), named_by_bytes.end(), l.number) == named_by_bytes.end()) {
+            msg(m, "Cue sheet is not UTF-8: read as Windows-1252 (--cuecharset names another)\n");
+            return;
+        }
+    }
+}
+
 void take_format(settings_record& s, cue_file_type type)
 {
     switch (type) {
@@ -282,14 +315,16 @@ void load_cue_sheet(settings_record& s, layout_state& l, messages& m)
     const sheet_text text = decode_sheet(carried.text, in_flac ? nullptr : s.cuecharset);
     if (!text.ok)
         sheet_fault(s.cuesheet, text.error.line, text.error.text);
-    if (text.read_as_cp1252)
-        msg(m, "Cue sheet is not UTF-8: read as Windows-1252 (--cuecharset names another)\n");
     cue_parse_result parsed = parse_cue_sheet(text.text);
-    if (!parsed.ok)
+    if (!parsed.ok) {
+        warn_of_cp1252(m, text, {});
         sheet_fault(s.cuesheet, parsed.error.line, parsed.error.text);
+    }
     l.from_sheet = true;
     l.cuts_by_sheet = true;
     l.sheet = std::move(parsed.sheet);
+    // A FLAC file's sheet names no file but it.
+    warn_of_cp1252(m, text, in_flac ? std::vector<int>() : name_files_by_bytes(s.cuesheet, l.sheet, text));
     if (in_flac) {
         // The FLAC file is the one image of the sheet it carries.
         if (l.sheet.files.size() > 1)

@@ -171,7 +171,9 @@ TEST(ImagePeer, CdrdaoReadsTheImageTocInEveryFileType)
         GTEST_SKIP() << "cdrdao is not installed";
     for (const auto& [type, name] : {std::pair{cue_file_type::wave, "image.wav"},
                                      std::pair{cue_file_type::motorola, "image.cdr"},
-                                     std::pair{cue_file_type::binary, "image.raw"}}) {
+                                     std::pair{cue_file_type::binary, "image.raw"},
+                                     // A name that is not UTF-8 is read as its bytes.
+                                     std::pair{cue_file_type::motorola, "b\xE9" "d.cdr"}}) {
         SCOPED_TRACE(name);
         scratch_dir dir;
         write_file(dir.file(name), file_bytes(sector_samples(0, image_sectors, 1), type));

@@ -118,6 +118,39 @@ TEST(SheetText, LongSheetsAndLineEndsInEveryEncoding)
     EXPECT_FALSE(charset_known("NO-SUCH-SET"));
 }
 
+struct bytes_row {
+    const char* name;
+    std::string sheet;
+    const char* charset;
+    std::vector<std::string> names;  // per FILE: its bytes where they are not its text
+};
+
+TEST(SheetText, FileNamesKeepTheirBytesWhereTheirLinesWereConverted)
+{
+    const std::string track = "TRACK 01 AUDIO\nINDEX 01 00:00:00\n";
+    std::string utf16 = "\xFF\xFE";
+    for (const char c : "FILE \"b\xE9" "d.wav\" WAVE\n" + track)
+        utf16 += std::string{c, '\0'};
+    const std::vector<bytes_row> rows = {
+        {"lines ended every way", "REM a\rREM b\r\nFILE \"b\xE9" "d.wav\" WAVE\r" + track +
+             "FILE \"plain.wav\" WAVE\nTRACK 02 AUDIO\nINDEX 01 00:00:00\n",
+         nullptr, {"b\xE9" "d.wav", ""}},
+        {"a bare name with a blank", "FILE b\xE9" "d 01.wav WAVE\n" + track, nullptr, {"b\xE9" "d 01.wav"}},
+        {"after a UTF-8 mark", "\xEF\xBB\xBF" "FILE \"b\xE9" "d.wav\" WAVE\n" + track, nullptr, {"b\xE9" "d.wav"}},
+        {"a character set named", "FILE \"\xC4\xE2\xE0.wav\" WAVE\n" + track, "CP1251", {"\xC4\xE2\xE0.wav"}},
+        {"UTF-8", "FILE \"b\xC3\xA9" "d.wav\" WAVE\n" + track, nullptr, {""}},
+        {"UTF-16, whose bytes no name holds", utf16, nullptr, {""}},
+    };
+    for (const bytes_row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const sheet_text t = decode_sheet(row.sheet, row.charset);
+        ASSERT_TRUE(t.ok) << t.error.text;
+        const cue_parse_result parsed = parse_cue_sheet(t.text);
+        ASSERT_TRUE(parsed.ok) << parsed.error.text;
+        EXPECT_EQ(file_names_as_bytes(parsed.sheet, t), row.names);
+    }
+}
+
 TEST(SheetFileName, RelativeBelowTheSheetsFolderElseAbsolute)
 {
     struct row {

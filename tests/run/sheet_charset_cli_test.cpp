@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/audio_fixtures.h"
@@ -153,6 +155,114 @@ TEST(SheetCharsetCli, RefusalsComeBeforeAnyOutput)
     const cli_result alone = run_cli({"--cuecharset", "CP1251", "--cut", "0", "10", "0"});
     EXPECT_EQ(alone.status, 2);
     EXPECT_EQ(own_error_lines(alone.err), "tracksaw: error: --cuecharset is for the sheet of --cuesheet\n" + hint);
+}
+
+struct round_trip_row {
+    const char* name;
+    std::vector<std::string> args;  // after --cuesheet x.cue; they write t.cue
+    std::string file_line;          // the first FILE line t.cue holds
+};
+
+// A name that is not UTF-8 is written into the sheet as its bytes, and the
+// sheet, read as Windows-1252, still finds the files it names.
+TEST(SheetCharsetCli, SheetsNamingFilesNotInUtf8ReadBack)
+{
+    const std::string audio = sectors_le(150);
+    const std::vector<round_trip_row> rows = {
+        {"wav tracks by --name", {"--towav", "--name", "b\xE9" "d %n.wav"}, "FILE \"b\xE9" "d 01.wav\" WAVE\n"},
+        {"cdr tracks by -w", {"-w", "b\xE9" "d"}, "FILE \"b\xE9" "d.01\" MOTOROLA\n"},
+        {"an image", {"--towav", "--image", "b\xE9" "d.wav"}, "FILE \"b\xE9" "d.wav\" WAVE\n"},
+    };
+    for (const round_trip_row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const scratch_dir dir;
+        write_file(dir.file("image.wav"), wav_file(audio));
+        write_file(dir.file("x.cue"), sheet("Band", "One", "Two", "\n"));
+        const cli_result split =
+            run_cli(std::vector<std::string>{"--cuesheet", "x.cue", "--writecue", "t.cue"} + row.args,
+                    {.cwd = dir.path()});
+        ASSERT_EQ(split.status, 0) << split.err;
+        const std::string written = read_file(dir.file("t.cue"));
+        EXPECT_NE(written.find(row.file_line), std::string::npos) << written;
+
+        const cli_result back =
+            run_cli({"--cuesheet", "t.cue", "--towav", "--image", "back.wav"}, {.cwd = dir.path()});
+        ASSERT_EQ(back.status, 0) << back.err;
+        EXPECT_EQ(own_error_lines(back.err), "");
+        EXPECT_TRUE(same_bytes(read_file(dir.file("back.wav")), wav_file(audio)));
+        // Nothing was read as Windows-1252: the names were found as they are.
+        EXPECT_EQ(back.out.find(warning), std::string::npos) << back.out;
+    }
+}
+
+struct found_row {
+    const char* name;
+    std::string sheet;                                       // of x.cue
+    std::vector<std::string> args;                           // after --cuesheet x.cue --towav --name %t.wav
+    std::vector<std::pair<std::string, std::string>> files;  // beside it: name, samples
+    std::string track;                                       // the track written, as UTF-8
+    std::string samples;                                     // its samples, or empty: none written
+    bool warned;
+};
+
+// A FILE name read from other bytes names its file by those bytes where one
+// has them, else by its text; titles keep their text either way.
+TEST(SheetCharsetCli, AFileNameReadFromOtherBytesIsFoundByItsBytesOrItsText)
+{
+    const std::string a = sectors_le(150);
+    const std::string b = swap_frames(a);
+    const std::string bed = "b\xE9" "d.wav";     // Windows-1252
+    const std::string bed8 = "b\xC3\xA9" "d.wav";  // UTF-8
+    const std::string dva = "\xC4\xE2\xE0.wav";    // CP1251
+    const std::string dva8 = "\xD0\x94\xD0\xB2\xD0\xB0.wav";
+    const std::string raz8 = "\xD0\xA0\xD0\xB0\xD0\xB7.wav";  // the title Раз
+    const std::string cafe = "Caf\xE9";
+    const std::string cafe8 = "Caf\xC3\xA9.wav";
+    const auto one_track = [](const std::string& file, const std::string& title) {
+        return "FILE \"" + file + "\" WAVE\r\n  TRACK 01 AUDIO\r\n    TITLE \"" + title +
+               "\"\r\n    INDEX 01 00:00:00\r\n";
+    };
+    const std::vector<found_row> rows = {
+        {"from another machine: the file in UTF-8", one_track(bed, cafe), {}, {{bed8, a}}, cafe8, a, true},
+        {"as this program writes it: a file of those bytes", one_track(bed, "Cafe"), {}, {{bed, a}}, "Cafe.wav",
+         a, false},
+        {"both: the bytes the sheet holds win", one_track(bed, "Cafe"), {}, {{bed, a}, {bed8, b}}, "Cafe.wav", a,
+         false},
+        {"the file by its bytes, the title read as Windows-1252", one_track(bed, cafe), {}, {{bed, a}}, cafe8, a,
+         true},
+        {"after a UTF-8 mark", "\xEF\xBB\xBF" + one_track(bed, "Cafe"), {}, {{bed, a}}, "Cafe.wav", a, false},
+        {"CP1251 named: the file in UTF-8", one_track(dva, "\xD0\xE0\xE7"), {"--cuecharset", "CP1251"},
+         {{dva8, a}}, raz8, a, false},
+        {"CP1251 named: a file of those bytes", one_track(dva, "\xD0\xE0\xE7"), {"--cuecharset", "CP1251"},
+         {{dva, a}}, raz8, a, false},
+        {"neither", one_track(bed, "Cafe"), {}, {}, "Cafe.wav", "", true},
+    };
+    for (const found_row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const scratch_dir dir;
+        std::vector<std::string> present = {"x.cue"};
+        for (const auto& [name, samples] : row.files) {
+            write_file(dir.file(name), wav_file(samples));
+            present.push_back(name);
+        }
+        write_file(dir.file("x.cue"), row.sheet);
+        const cli_result r =
+            run_cli(std::vector<std::string>{"--cuesheet", "x.cue", "--towav", "--name", "%t.wav"} + row.args,
+                    {.cwd = dir.path()});
+        EXPECT_EQ(r.out.compare(0, warning.size(), warning) == 0, row.warned) << r.out;
+        if (row.samples.empty()) {
+            EXPECT_EQ(r.status, 3);
+            EXPECT_EQ(own_error_lines(r.err),
+                      "tracksaw: error: opening file " + bed8 + " (No such file or directory)\n");
+        } else {
+            ASSERT_EQ(r.status, 0) << r.err;
+            EXPECT_EQ(own_error_lines(r.err), "");
+            EXPECT_TRUE(same_bytes(read_file(dir.file(row.track)), wav_file(row.samples)));
+            present.push_back(row.track);
+        }
+        std::sort(present.begin(), present.end());
+        EXPECT_EQ(folder_files(dir.path()), present);
+    }
 }
 
 }  // namespace
