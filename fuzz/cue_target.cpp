@@ -357,12 +357,13 @@ std::vector<track_at> read_toc(const std::string& toc, const std::map<std::strin
     const auto msf = [](const std::string& t) {
         if (t == "0")
             return 0L;
-        int m = 0;
+        // A sheet's PREGAP may hold more minutes than an int.
+        long m = 0;
         int s = 0;
         int f = 0;
-        if (std::sscanf(t.c_str(), "%d:%d:%d", &m, &s, &f) != 3)
+        if (std::sscanf(t.c_str(), "%ld:%d:%d", &m, &s, &f) != 3)
             fail("TOC time %s", t.c_str());
-        return (m * 60L + s) * 75 + f;
+        return (m * 60 + s) * 75 + f;
     };
     while (std::getline(in, line)) {
         std::istringstream words(line);
