@@ -450,7 +450,8 @@ FOUND = {
              "found_seek_lands_on_a_longer_frame_past_damage", "found_seek_lands_on_a_shorter_frame_past_damage"],
     "cmdline": [],
     "input": ["kernel_copy_input_left_after_last_track", "input_auto_threshold_text_differs",
-              "input_auto_threshold_converted_table_end", "input_auto_threshold_converted_table_end_2"],
+              "input_auto_threshold_converted_table_end", "input_auto_threshold_converted_table_end_2",
+              "input_flac_application_block_without_its_id"],
 }
 
 

@@ -45,6 +45,14 @@ struct flac_decoder::state {
 
     flac_metadata metadata;
     bool metadata_done = false;
+    // The metadata block headers as they pass: libFLAC calls an APPLICATION
+    // block too short for its id a failed allocation, and such a stream is
+    // damaged, not a machine out of memory.
+    std::uint64_t next_header = 4;  // just past "fLaC"
+    unsigned char header[4] = {};
+    unsigned header_bytes = 0;
+    bool headers_over = false;
+    bool short_application = false;
     bool have_info = false;
     flac_sample_layout layout;
 
@@ -75,6 +83,25 @@ namespace {
 
 using state = flac_decoder::state;
 
+void note_headers(state& s, const FLAC__byte* bytes, std::size_t n, std::uint64_t at)
+{
+    for (std::size_t i = 0; i < n && !s.headers_over; ++i) {
+        const std::uint64_t p = at + i;
+        if (p < s.next_header || p >= s.next_header + 4)
+            continue;
+        s.header[s.header_bytes++] = bytes[i];
+        if (s.header_bytes < 4)
+            continue;
+        const unsigned type = s.header[0] & 0x7fu;
+        const std::uint64_t length = (std::uint64_t{s.header[1]} << 16) | (std::uint64_t{s.header[2]} << 8) | s.header[3];
+        if (type == FLAC__METADATA_TYPE_APPLICATION && length < FLAC__STREAM_METADATA_APPLICATION_ID_LEN / 8)
+            s.short_application = true;
+        s.headers_over = (s.header[0] & 0x80u) != 0;
+        s.next_header += 4 + length;
+        s.header_bytes = 0;
+    }
+}
+
 FLAC__StreamDecoderReadStatus read_callback(const FLAC__StreamDecoder*, FLAC__byte buffer[], size_t* bytes,
                                             void* data)
 {
@@ -83,6 +110,8 @@ FLAC__StreamDecoderReadStatus read_callback(const FLAC__StreamDecoder*, FLAC__by
         const std::size_t n = std::min(*bytes, s.prefix.size() - s.prefix_at);
         std::memcpy(buffer, s.prefix.data() + s.prefix_at, n);
         s.prefix_at += n;
+        if (!s.metadata_done)
+            note_headers(s, buffer, n, s.pos);
         s.pos += n;
         *bytes = n;
         return FLAC__STREAM_DECODER_READ_STATUS_CONTINUE;
@@ -94,6 +123,8 @@ FLAC__StreamDecoderReadStatus read_callback(const FLAC__StreamDecoder*, FLAC__by
                                        : ::read(s.fd, buffer, *bytes);
         if (got > 0) {
             *bytes = static_cast<std::size_t>(got);
+            if (!s.metadata_done)
+                note_headers(s, buffer, *bytes, s.pos);
             s.pos += static_cast<std::uint64_t>(got);
             return FLAC__STREAM_DECODER_READ_STATUS_CONTINUE;
         }
@@ -483,7 +514,7 @@ bool flac_decoder::open(int fd, std::string_view prefix)
     const bool read_all = FLAC__stream_decoder_process_until_end_of_metadata(s.decoder) != 0;
     s.metadata_done = true;
     if (FLAC__stream_decoder_get_state(s.decoder) == FLAC__STREAM_DECODER_MEMORY_ALLOCATION_ERROR)
-        s.fail(flac_fault::memory, 0);
+        s.fail(s.short_application ? flac_fault::damaged : flac_fault::memory, 0);
     if (s.pending.fault != flac_fault::none)
         s.fail(s.pending.fault, 0);
     if (!read_all || !s.have_info || !whole_frames_of_info(s.metadata.info))

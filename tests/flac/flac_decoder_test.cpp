@@ -471,6 +471,11 @@ TEST(FlacDecoder, RefusesWhatIsNoFlacStream)
         {"three bytes of the magic", "fLa", flac_fault::not_flac},
         {"the magic alone", "fLaC", flac_fault::damaged},
         {"cut inside STREAMINFO", flac.substr(0, 20), flac_fault::damaged},
+        // libFLAC calls these a failed allocation.
+        {"an APPLICATION block without its id", flac.substr(0, 42) + std::string("\x02\0\0\0", 4) + flac.substr(42),
+         flac_fault::damaged},
+        {"an APPLICATION block of 3 bytes",
+         flac.substr(0, 42) + std::string("\x02\0\0\x03" "abc", 7) + flac.substr(42), flac_fault::damaged},
     };
     for (const auto& c : cases) {
         for (const source kind : {source::file, source::pipe}) {
