@@ -23,11 +23,11 @@ public:
     flac_sink(const flac_sink&) = delete;
     flac_sink& operator=(const flac_sink&) = delete;
 
-    void open(const sink_spec& spec, const track_opening& track, messages& m)
+    void open(const sink_settings& settings, const track_opening& track, messages& m)
     {
-        fd_ = open_own_output(track.name, track.input, spec.noclobber, m);
+        fd_ = open_own_output(track.name, track.input, settings.noclobber, m);
         flac_encoding e;
-        e.level = spec.flac_level;
+        e.level = settings.flac_level;
         e.total_samples = track.known_bytes > 0 ? static_cast<std::uint64_t>(track.known_bytes / frame_bytes) : 0;
         e.comments = track.tags;
         if (!encoder_.open(fd_, e))
@@ -97,9 +97,9 @@ private:
 
 }  // namespace
 
-std::unique_ptr<track_sink> open_flac_sink(const sink_spec& spec, const track_opening& track, messages& m)
+std::unique_ptr<track_sink> open_flac_sink(const sink_settings& settings, const track_opening& track, messages& m)
 {
     auto sink = std::make_unique<flac_sink>(!track.name.empty());
-    sink->open(spec, track, m);
+    sink->open(settings, track, m);
     return sink;
 }

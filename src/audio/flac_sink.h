@@ -7,7 +7,7 @@
 
 #include "audio/track_sink.h"
 
-/// Opens a FLAC track (see audio/sinks.h) at the spec's level with its tags.
+/// Opens a FLAC track (see audio/sinks.h) at the level its settings give with its tags.
 /// Its known bytes of CD audio go into STREAMINFO up front, which is all a
 /// pipe gets; on a file STREAMINFO and the seek table are completed at the end.
-std::unique_ptr<track_sink> open_flac_sink(const sink_spec& spec, const track_opening& track, messages& m);
+std::unique_ptr<track_sink> open_flac_sink(const sink_settings& settings, const track_opening& track, messages& m);

@@ -18,7 +18,7 @@ void header_bytes(const wav_header& header, unsigned char (&bytes)[canonical_wav
 
 class pcm_sink final : public track_sink {
 public:
-    pcm_sink(const sink_spec& spec, messages& m) : spec_(spec), m_(m) {}
+    pcm_sink(const sink_settings& settings, messages& m) : settings_(settings), m_(m) {}
     ~pcm_sink() override
     {
         if (out_.stream != nullptr)
@@ -29,8 +29,8 @@ public:
 
     void open(const track_opening& track)
     {
-        open_file_output(out_, track.name, track.input, spec_.noclobber, m_);
-        if (spec_.format == fmt_wav)
+        open_file_output(out_, track.name, track.input, settings_.noclobber, m_);
+        if (settings_.format == fmt_wav)
             claimed_ = start_wav_track(out_, track.known_bytes, m_);
     }
 
@@ -38,7 +38,7 @@ public:
 
     void finish() override
     {
-        if (spec_.format == fmt_cdr) {
+        if (settings_.format == fmt_cdr) {
             // A track of cdr is whole sectors: a partial last one is padded.
             static const unsigned char zeros[sector_bytes] = {};
             const long r = out_.bytes % sector_bytes;
@@ -47,7 +47,7 @@ public:
                 msg(m_, "cdr: padding %li bytes\n", sector_bytes - r);
             }
         }
-        if (spec_.format == fmt_wav && out_.seekable)
+        if (settings_.format == fmt_wav && out_.seekable)
             finish_wav_track(out_, m_);
         const long audio = audio_bytes();
         close_file_output(out_);
@@ -56,16 +56,16 @@ public:
 
     void abandon(bool interrupted) override
     {
-        if (interrupted && out_.stream != nullptr && spec_.format == fmt_wav && out_.seekable)
+        if (interrupted && out_.stream != nullptr && settings_.format == fmt_wav && out_.seekable)
             complete_wav_header_quietly(out_);
         close_file_output_quietly(out_);
     }
 
     long bytes() const override { return out_.bytes; }
-    long header_bytes() const override { return spec_.format == fmt_wav ? canonical_wav_header_bytes : 0; }
+    long header_bytes() const override { return settings_.format == fmt_wav ? canonical_wav_header_bytes : 0; }
 
 private:
-    sink_spec spec_;
+    sink_settings settings_;
     messages& m_;
     file_output out_;
     long claimed_ = -1;  // the audio a header on a pipe gives
@@ -127,9 +127,9 @@ void complete_wav_header_quietly(file_output& out)
         return;
 }
 
-std::unique_ptr<track_sink> open_pcm_sink(const sink_spec& spec, const track_opening& track, messages& m)
+std::unique_ptr<track_sink> open_pcm_sink(const sink_settings& settings, const track_opening& track, messages& m)
 {
-    auto sink = std::make_unique<pcm_sink>(spec, m);
+    auto sink = std::make_unique<pcm_sink>(settings, m);
     sink->open(track);
     return sink;
 }

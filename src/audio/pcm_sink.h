@@ -13,7 +13,7 @@
 struct messages;
 
 /// Opens a track of raw, cdr or wav (see audio/sinks.h).
-std::unique_ptr<track_sink> open_pcm_sink(const sink_spec& spec, const track_opening& track, messages& m);
+std::unique_ptr<track_sink> open_pcm_sink(const sink_settings& settings, const track_opening& track, messages& m);
 
 /// The header of a wav track that opens: a placeholder to complete at the
 /// end, or, where the output cannot seek, the one header it gets, with

@@ -3,16 +3,16 @@
 #include "audio/flac_sink.h"
 #include "audio/pcm_sink.h"
 
-sink_spec sink_of(const settings_record& s)
+sink_settings sink_of(const settings_record& s)
 {
     return {s.outformat, s.out_little != 0, s.noclobber != 0, s.flaclevel};
 }
 
 // The formats that hold the samples as they are go to the pcm sinks; FLAC
 // has its encoder.
-std::unique_ptr<track_sink> open_track_sink(const sink_spec& spec, const track_opening& track, messages& m)
+std::unique_ptr<track_sink> open_track_sink(const sink_settings& settings, const track_opening& track, messages& m)
 {
-    if (spec.format == fmt_flac)
-        return open_flac_sink(spec, track, m);
-    return open_pcm_sink(spec, track, m);
+    if (settings.format == fmt_flac)
+        return open_flac_sink(settings, track, m);
+    return open_pcm_sink(settings, track, m);
 }

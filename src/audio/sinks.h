@@ -12,7 +12,7 @@
 struct messages;
 
 /// The tracks of the run's settings.
-sink_spec sink_of(const settings_record& s);
+sink_settings sink_of(const settings_record& s);
 
 /// Opens a track; a named one is shown on the message stream first.
-std::unique_ptr<track_sink> open_track_sink(const sink_spec& spec, const track_opening& track, messages& m);
+std::unique_ptr<track_sink> open_track_sink(const sink_settings& settings, const track_opening& track, messages& m);

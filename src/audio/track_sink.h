@@ -14,7 +14,7 @@
 struct messages;
 
 /// How the run's tracks are written.
-struct sink_spec {
+struct sink_settings {
     int format = fmt_cdr;
     bool little = false;  // the byte order of the samples written
     /// A file that exists already is not replaced: not even one that appeared

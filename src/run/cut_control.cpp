@@ -104,9 +104,9 @@ void open_track(track_control& t, int n)
         track.tags = output_track_tags(s, t.ctx.layout, n);
     if (t.jobs != nullptr) {
         t.jobs->report_done();
-        t.sink = t.jobs->open(t.spec, track);
+        t.sink = t.jobs->open(t.settings, track);
     } else {
-        t.sink = open_track_sink(t.spec, track, t.ctx.msgs);
+        t.sink = open_track_sink(t.settings, track, t.ctx.msgs);
     }
     const int number = output_track_number(t.ctx.layout, n);
     start_track_sums(t.ctx, number, !(t.ctx.layout.from_sheet && number == 0));

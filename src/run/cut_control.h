@@ -18,10 +18,10 @@
 
 /// The tracks of a run as the sector loop writes them.
 struct track_control {
-    explicit track_control(run_context& c) : ctx(c), spec(sink_of(c.settings)) {}
+    explicit track_control(run_context& c) : ctx(c), settings(sink_of(c.settings)) {}
 
     run_context& ctx;
-    sink_spec spec;
+    sink_settings settings;
     /// The input, which no track may be written over; null before it opens.
     const input_source* input = nullptr;
     std::unique_ptr<track_sink> sink;  // the track open, or none

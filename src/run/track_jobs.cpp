@@ -295,7 +295,7 @@ track_jobs::~track_jobs()
         abandon(false);
 }
 
-std::unique_ptr<track_sink> track_jobs::open(const sink_spec& spec, const track_opening& track)
+std::unique_ptr<track_sink> track_jobs::open(const sink_settings& settings, const track_opening& track)
 {
     auto j = std::make_unique<job>();
     j->shown = track.name;
@@ -303,7 +303,7 @@ std::unique_ptr<track_sink> track_jobs::open(const sink_spec& spec, const track_
     hold_messages(j->text);
     j->started = std::time(nullptr);
     try {
-        j->sink = open_track_sink(spec, track, j->text);
+        j->sink = open_track_sink(settings, track, j->text);
     } catch (const fatal_exit& e) {
         // Its text takes its turn after the tracks before it, with the fault.
         j->fault = e;

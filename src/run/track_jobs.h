@@ -27,7 +27,7 @@ public:
     /// returns the sink the loop writes the track through. Its finish() hands
     /// the track to its job and returns; the job prints the track's
     /// statistics when it is done.
-    std::unique_ptr<track_sink> open(const sink_spec& spec, const track_opening& track);
+    std::unique_ptr<track_sink> open(const sink_settings& settings, const track_opening& track);
 
     /// Text to follow the "Wrote bytes" line of the track opened last (its
     /// sums), given before its sink is finished.
