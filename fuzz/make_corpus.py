@@ -447,7 +447,9 @@ def flac_seeds():
 FOUND = {
     "flac": ["found_byte_put_into_a_frame_read_to_the_end", "found_frames_past_the_count_on_a_file_only",
              "found_empty_read_converted", "found_pipe_reads_to_the_end_a_file_finds_damage",
-             "found_seek_lands_on_a_longer_frame_past_damage", "found_seek_lands_on_a_shorter_frame_past_damage"],
+             "found_seek_lands_on_a_longer_frame_past_damage", "found_seek_lands_on_a_shorter_frame_past_damage",
+             "found_seek_lands_on_a_frame_that_overlaps_the_one_before",
+             "found_seek_lands_on_a_misnumbered_frame_before_damage"],
     "cmdline": [],
     "input": ["kernel_copy_input_left_after_last_track", "input_auto_threshold_text_differs",
               "input_auto_threshold_converted_table_end", "input_auto_threshold_converted_table_end_2",

@@ -63,6 +63,15 @@ struct flac_decoder::state {
     std::uint64_t decoded = 0;  // the sample after the last one put into the buffer
 
     bool seeking = false;  // the next frame handed out is the one libFLAC's seek found
+    // The last frame handed out, whole: the samples it claims and where its
+    // bytes end.
+    struct frame_place {
+        std::uint64_t start = 0;
+        std::uint64_t block = 0;
+        std::uint64_t end_byte = 0;
+        bool operator==(const frame_place&) const = default;
+    };
+    frame_place last;
     bool from_start = true;
     bool at_end = false;
     bool ended_short = false;
@@ -251,11 +260,10 @@ FLAC__StreamDecoderWriteStatus write_callback(const FLAC__StreamDecoder* decoder
     // of another length may claim the samples sought. Where the stream's
     // blocks are all alike, only one as long as the stream's own frame there
     // stands for it.
-    if (s.seeking && info.min_blocksize == info.max_blocksize && info.max_blocksize != 0) {
-        const std::uint64_t start = h.number.sample_number + h.blocksize - block;
+    const std::uint64_t start = h.number.sample_number + h.blocksize - block;
+    if (s.seeking && info.min_blocksize == info.max_blocksize && info.max_blocksize != 0)
         unlike = unlike || start > info.total_samples ||
                  block != std::min<std::uint64_t>(info.max_blocksize, info.total_samples - start);
-    }
     s.seeking = false;
     if (!s.have_info || h.channels != info.channels || h.bits_per_sample != info.bits_per_sample ||
         h.sample_rate != info.sample_rate || h.number_type != FLAC__FRAME_NUMBER_TYPE_SAMPLE_NUMBER ||
@@ -283,6 +291,7 @@ FLAC__StreamDecoderWriteStatus write_callback(const FLAC__StreamDecoder* decoder
     FLAC__uint64 at = 0;
     if (FLAC__stream_decoder_get_decode_position(decoder, &at))
         s.frame_end = at;
+    s.last = {start, block, s.frame_end};
     if (beyond) {
         s.fail(flac_fault::damaged, s.decoded);
         return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
@@ -430,6 +439,51 @@ std::uint64_t largest_frame(const flac_stream_info& i)
     return block * i.channels * (i.bits_per_sample + 1) / 8 + 16 + 2 * i.channels + 2;
 }
 
+
+// libFLAC's seek to `sample`: true when it found a frame that holds it and
+// handed out its samples from there.
+bool land(state& s, std::uint64_t sample)
+{
+    s.begin = s.end = 0;
+    s.at_end = false;
+    s.ended_short = false;
+    s.decoded = sample;
+    s.end_met = false;
+    s.cut = {};
+    s.last = {};
+    s.seeking = true;
+    const bool sought = FLAC__stream_decoder_seek_absolute(s.decoder, sample) != 0;
+    s.seeking = false;
+    return sought && s.error.fault == flac_fault::none && s.pending.fault == flac_fault::none;
+}
+
+bool next_frame(state& s)
+{
+    const std::uint64_t before = s.decoded;
+    return FLAC__stream_decoder_process_single(s.decoder) != 0 && s.error.fault == flac_fault::none &&
+           s.pending.fault == flac_fault::none && s.decoded > before;
+}
+
+// libFLAC's seek finds a frame by its header and numbers alone, and a
+// damaged stream can hold frames that claim samples the stream's order
+// gives to others. The frame found stands only where the frame before it
+// in samples ends where it begins, in bytes too, and the next one follows
+// it; a frame that claims the stream's first sample could be anywhere, and
+// the decoding from the start is as quick.
+bool confirm(state& s, std::uint64_t sample)
+{
+    const state::frame_place found = s.last;
+    if (found.start == 0 || found.start > sample || found.block == 0)
+        return false;
+    const std::uint64_t from = found.start - 1;
+    if (!land(s, from) || !next_frame(s) || s.last != found)
+        return false;
+    const std::uint64_t total = s.metadata.info.total_samples;
+    if (found.start + found.block < total && !next_frame(s))
+        return false;
+    s.begin = static_cast<std::size_t>(sample - from) * s.layout.frame_bytes();
+    return true;
+}
 }  // namespace
 
 std::string flac_error_text(const flac_error& error)
@@ -573,28 +627,21 @@ bool flac_decoder::seek(std::uint64_t sample)
     if (sample == position())
         return true;
     s.from_start = false;
-    s.begin = s.end = 0;
-    s.at_end = false;
-    s.ended_short = false;
-    s.decoded = sample;
-    s.end_met = false;
-    s.cut = {};
-    s.seeking = true;
-    const bool sought = FLAC__stream_decoder_seek_absolute(s.decoder, sample) != 0;
-    s.seeking = false;
-    if (sought && s.error.fault == flac_fault::none && s.pending.fault == flac_fault::none)
+    if (land(s, sample) && confirm(s, sample))
         return true;
     if (s.error.fault == flac_fault::read_error || s.error.fault == flac_fault::memory)
         return false;
-    // Where libFLAC could not find its way, the stream is decoded from its
-    // start up to the sample: slower, but the same samples.
+    // Where libFLAC could not find its way, or found a frame the stream's
+    // own order would not reach, the stream is decoded from its start up to
+    // the sample: slower, but the same samples.
     s.error = {};
     s.pending = {};
     s.cut = {};
     s.begin = s.end = 0;
     s.decoded = 0;
     s.end_met = false;
-    s.cut = {};
+    s.at_end = false;
+    s.ended_short = false;
     if (!FLAC__stream_decoder_reset(s.decoder) || !FLAC__stream_decoder_process_until_end_of_metadata(s.decoder)) {
         s.fail(flac_fault::damaged, 0);
         return false;

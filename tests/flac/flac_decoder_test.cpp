@@ -431,6 +431,34 @@ TEST(FlacDecoder, SeeksToNoFrameOfAnotherLengthPastDamage)
     }
 }
 
+// A STREAMINFO that says the blocks differ in length makes each frame's
+// number its first sample: frames 1 to 7 of a stream of 2048-sample blocks
+// then claim samples 1 to 2054, which frame 0 holds, and the whole decoding
+// stops at 2048. With a count of 4096, libFLAC looks for sample 1000 in
+// frame 2, which claims it. A seek anywhere gives frame 0's samples and the
+// same damage, never a frame the stream's order does not reach.
+TEST(FlacDecoder, SeeksToNoFrameThatOverlapsTheOneBefore)
+{
+    NEED_FLAC_TOOLS();
+    scratch_dir dir;
+    const std::string samples = pattern_le(8 * 2048);
+    std::string flac = flac_encoded(dir, "x", wav_file(samples), "--blocksize=2048");
+    ASSERT_EQ(flac_frame_offsets(flac).size(), 8u);
+    flac = with_total_samples(flac, 4096);
+    flac[8] = 0x04;  // the shortest block: 1024
+    flac[9] = 0x00;
+    const std::size_t damage = 2048;
+    for (const long to : {-1L, 1L, 1000L, 2000L, 2047L, 2050L, 3000L, 4095L}) {
+        SCOPED_TRACE(to);
+        input in(dir, flac, source::file);
+        const decoded r = decode(in.fd(), "", to);
+        EXPECT_EQ(r.error.fault, flac_fault::damaged);
+        EXPECT_EQ(r.error.sample, damage);
+        const std::size_t from = static_cast<std::size_t>(std::max(to, 0L)) * 4;
+        EXPECT_TRUE(same_bytes(r.samples, from < damage * 4 ? samples.substr(from, damage * 4 - from) : ""));
+    }
+}
+
 TEST(FlacDecoder, ChecksTheMd5OnlyWhereTheWholeStreamWasRead)
 {
     NEED_FLAC_TOOLS();
