@@ -50,10 +50,12 @@ std::string take_head(int fd)
     return std::string(head, got);
 }
 
-std::unique_ptr<input_source> source_from_head(std::FILE* f, const input_spec& in, const std::string& taken,
-                                               messages& m)
+// `head` tells the format; `taken` are the bytes of it already read (none
+// from a file, which is looked at in place).
+std::unique_ptr<input_source> source_from_head(std::FILE* f, const input_spec& in, const std::string& head,
+                                               const std::string& taken, messages& m)
 {
-    if (flac_head(taken))
+    if (flac_head(head))
         return open_flac_input(f, in.named, taken, m);
     if (!in.not_flac.empty())
         content_error(in.not_flac.c_str(), nullptr);
@@ -115,14 +117,10 @@ std::unique_ptr<input_source> open_input_source(const input_spec& in, messages& 
         return open_pcm_input(in, m);
     std::FILE* f = open_input_stream(in, m);
     const int fd = fileno(f);
-    if (regular(fd)) {
-        if (flac_head(peek_head(fd)))
-            return open_flac_input(f, in.named, {}, m);
-        if (!in.not_flac.empty())
-            content_error(in.not_flac.c_str(), nullptr);
-        return pcm_source_of(f, in, {}, m);
-    }
-    return source_from_head(f, in, take_head(fd), m);
+    if (regular(fd))
+        return source_from_head(f, in, peek_head(fd), {}, m);
+    const std::string taken = take_head(fd);
+    return source_from_head(f, in, taken, taken, m);
 }
 
 held_input::~held_input()
@@ -170,5 +168,5 @@ std::unique_ptr<input_source> open_held_input(held_input& held, const input_spec
         return std::move(held.source);
     std::FILE* f = held.stream;
     held.stream = nullptr;
-    return source_from_head(f, in, held.taken, m);
+    return source_from_head(f, in, held.taken, held.taken, m);
 }

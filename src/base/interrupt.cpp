@@ -1,5 +1,6 @@
 #include "base/interrupt.h"
 
+#include <pthread.h>
 #include <signal.h>
 
 #include <initializer_list>
@@ -32,4 +33,16 @@ void catch_interrupts()
 int interrupt_signal()
 {
     return caught;
+}
+
+signals_blocked::signals_blocked()
+{
+    sigset_t all;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &before_);
+}
+
+signals_blocked::~signals_blocked()
+{
+    pthread_sigmask(SIG_SETMASK, &before_, nullptr);
 }

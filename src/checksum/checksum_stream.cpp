@@ -1,8 +1,5 @@
 #include "checksum/checksum_stream.h"
 
-#include <pthread.h>
-#include <signal.h>
-
 #include <array>
 #include <condition_variable>
 #include <cstdint>
@@ -15,6 +12,7 @@
 #include <zlib.h>
 
 #include "base/cd.h"
+#include "base/interrupt.h"
 #include "base/sample_order.h"
 
 namespace {
@@ -96,16 +94,12 @@ void hash_queue(checksum_worker& w)
 // reads and writes, not the hashing.
 void start_md5_thread(checksum_worker& w)
 {
-    sigset_t all;
-    sigset_t before;
-    sigfillset(&all);
-    pthread_sigmask(SIG_BLOCK, &all, &before);
+    const signals_blocked quiet;
     try {
         w.hash = std::thread([&w] { hash_queue(w); });
     } catch (const std::system_error&) {
         // No thread to be had: the MD5 is taken in this one, slower.
     }
-    pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
 // Sums the filled slot here and hands it to the thread for the MD5.

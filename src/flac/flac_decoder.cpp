@@ -439,10 +439,8 @@ std::uint64_t largest_frame(const flac_stream_info& i)
     return block * i.channels * (i.bits_per_sample + 1) / 8 + 16 + 2 * i.channels + 2;
 }
 
-
-// libFLAC's seek to `sample`: true when it found a frame that holds it and
-// handed out its samples from there.
-bool land(state& s, std::uint64_t sample)
+// Nothing decoded and held: the next frame handed out begins at `sample`.
+void start_over(state& s, std::uint64_t sample)
 {
     s.begin = s.end = 0;
     s.at_end = false;
@@ -451,6 +449,13 @@ bool land(state& s, std::uint64_t sample)
     s.end_met = false;
     s.cut = {};
     s.last = {};
+}
+
+// libFLAC's seek to `sample`: true when it found a frame that holds it and
+// handed out its samples from there.
+bool land(state& s, std::uint64_t sample)
+{
+    start_over(s, sample);
     s.seeking = true;
     const bool sought = FLAC__stream_decoder_seek_absolute(s.decoder, sample) != 0;
     s.seeking = false;
@@ -636,12 +641,7 @@ bool flac_decoder::seek(std::uint64_t sample)
     // the sample: slower, but the same samples.
     s.error = {};
     s.pending = {};
-    s.cut = {};
-    s.begin = s.end = 0;
-    s.decoded = 0;
-    s.end_met = false;
-    s.at_end = false;
-    s.ended_short = false;
+    start_over(s, 0);
     if (!FLAC__stream_decoder_reset(s.decoder) || !FLAC__stream_decoder_process_until_end_of_metadata(s.decoder)) {
         s.fail(flac_fault::damaged, 0);
         return false;

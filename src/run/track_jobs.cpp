@@ -1,8 +1,5 @@
 #include "run/track_jobs.h"
 
-#include <pthread.h>
-#include <signal.h>
-
 #include <algorithm>
 #include <condition_variable>
 #include <cstdio>
@@ -15,6 +12,7 @@
 
 #include "audio/sinks.h"
 #include "base/error.h"
+#include "base/interrupt.h"
 #include "base/messages.h"
 #include "base/settings.h"
 #include "run/statistics.h"
@@ -141,18 +139,9 @@ struct track_jobs::state {
     {
         if (threads.size() >= threads_wanted || threads.size() >= jobs.size())
             return;
-        sigset_t all;
-        sigset_t before;
-        sigfillset(&all);
-        pthread_sigmask(SIG_BLOCK, &all, &before);
-        try {
-            while (threads.size() < threads_wanted && threads.size() < jobs.size())
-                threads.emplace_back([this] { work(); });
-        } catch (...) {
-            pthread_sigmask(SIG_SETMASK, &before, nullptr);
-            throw;
-        }
-        pthread_sigmask(SIG_SETMASK, &before, nullptr);
+        const signals_blocked quiet;
+        while (threads.size() < threads_wanted && threads.size() < jobs.size())
+            threads.emplace_back([this] { work(); });
     }
 
     // Writes out the text of the jobs done, in order, up to the first one
@@ -164,12 +153,11 @@ struct track_jobs::state {
         const std::lock_guard<std::mutex> held(lock);
         while (!jobs.empty() && jobs.front()->done) {
             job& j = *jobs.front();
+            msg(out, "%s", j.text.held.c_str());
             if (!j.finished) {
-                msg(out, "%s", j.text.held.c_str());
                 j.text.held.clear();
                 return j.failed ? &j : nullptr;
             }
-            msg(out, "%s", j.text.held.c_str());
             file_bytes += j.file_bytes;
             jobs.pop_front();
         }
